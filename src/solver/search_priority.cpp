@@ -1,0 +1,42 @@
+#include "search_priority.h"
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// On Linux the nice value belongs to the thread, addressed by its id.
+id_t ThisThread()
+{
+    return static_cast<id_t>(syscall(SYS_gettid));
+}
+
+} // namespace
+
+SearchPriority::SearchPriority()
+{
+    errno = 0;
+    saved_nice_ = getpriority(PRIO_PROCESS, ThisThread());
+    if (errno != 0) {
+        return;
+    }
+    // The strongest ordinary priority; an unprivileged process gets as far as
+    // its limit allows, which may be nothing at all.
+    int target = -20;
+    rlimit limit{};
+    if (geteuid() != 0 && getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        target = 20 - static_cast<int>(limit.rlim_cur);
+    }
+    if (target < saved_nice_ && setpriority(PRIO_PROCESS, ThisThread(), target) == 0) {
+        raised_ = true;
+    }
+}
+
+SearchPriority::~SearchPriority()
+{
+    if (raised_) {
+        setpriority(PRIO_PROCESS, ThisThread(), saved_nice_);
+    }
+}

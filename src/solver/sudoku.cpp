@@ -1,0 +1,158 @@
+#include "sudoku.h"
+
+#include <bit>
+#include <ctime>
+
+#include "search_priority.h"
+
+long double PreciseTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long double>(now.tv_sec) + static_cast<long double>(now.tv_nsec) / 1e9L;
+}
+
+TSudoku::TSudoku()
+{
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            TCell& cell = At(c, r);
+            cell.Row = static_cast<std::uint8_t>(r + 1);
+            cell.Col = static_cast<std::uint8_t>(c + 1);
+            cell.Box = static_cast<std::uint8_t>(c / 3 + (r / 3) * 3 + 1);
+        }
+    }
+    Reset();
+}
+
+void TSudoku::Reset()
+{
+    for (TCell& cell : Cells) {
+        cell.Value = 0;
+        cell.Candidates = FullMask;
+    }
+    for (int i = 1; i <= 9; ++i) {
+        RowFree[i] = ColFree[i] = BoxFree[i] = FullMask;
+    }
+}
+
+void TSudoku::Take(TCell& cell, std::uint8_t digit)
+{
+    const auto keep = static_cast<std::uint16_t>(~DigitMask[digit]);
+    cell.Candidates &= keep;
+    RowFree[cell.Row] &= keep;
+    ColFree[cell.Col] &= keep;
+    BoxFree[cell.Box] &= keep;
+}
+
+void TSudoku::Free(TCell& cell, std::uint8_t digit)
+{
+    const std::uint16_t bit = DigitMask[digit];
+    cell.Candidates |= bit;
+    RowFree[cell.Row] |= bit;
+    ColFree[cell.Col] |= bit;
+    BoxFree[cell.Box] |= bit;
+}
+
+bool TSudoku::SetCell(int column, int row, int digit)
+{
+    if (digit < 1 || digit > 9) {
+        return false;
+    }
+    TCell& cell = At(column, row);
+    // Tested before the cell is emptied, so the digit it holds is refused:
+    // its bit is taken in the cell's own row.
+    if ((RowFree[cell.Row] & cell.Candidates & ColFree[cell.Col] & BoxFree[cell.Box] & DigitMask[digit]) == 0) {
+        return false;
+    }
+    if (cell.Value != 0) {
+        Free(cell, cell.Value);
+    }
+    cell.Value = static_cast<std::uint8_t>(digit);
+    Take(cell, cell.Value);
+    return true;
+}
+
+void TSudoku::ClearCell(int column, int row)
+{
+    TCell& cell = At(column, row);
+    if (cell.Value == 0) {
+        return;
+    }
+    Free(cell, cell.Value);
+    cell.Value = 0;
+}
+
+std::uint8_t TSudoku::GetCell(int column, int row) const
+{
+    return At(column, row).Value;
+}
+
+namespace {
+
+// One empty cell of the search, pointing straight at the three masks that
+// decide it (an empty cell's own candidates are always full).
+struct SearchSlot {
+    std::uint16_t* row;
+    std::uint16_t* col;
+    std::uint16_t* box;
+    std::uint8_t* value;
+};
+
+} // namespace
+
+bool TSudoku::Solve()
+{
+    SetCount = 0;
+    SearchPriority priority; // raised now, back to normal on every return
+    ElapsedTime = PreciseTime();
+
+    std::array<SearchSlot, 82> slots; // positions 1..n, like EmptyCells
+    int n = 0;
+    for (TCell& cell : Cells) {
+        if (cell.Value == 0) {
+            ++n;
+            EmptyCells[n] = &cell;
+            slots[n] = {&RowFree[cell.Row], &ColFree[cell.Col], &BoxFree[cell.Box], &cell.Value};
+        }
+    }
+
+    // The trial digit t stands for the mask of digits t..9: one AND with the
+    // free masks and a count of trailing zeros take the smallest fitting
+    // digit, exactly as trying them one by one would.
+    std::int32_t placements = 0;
+    bool solved = true;
+    int i = 1;
+    std::uint16_t from = FullMask; // digits t..9
+    while (i <= n) {
+        SearchSlot& slot = slots[i];
+        const unsigned fits = *slot.row & *slot.col & *slot.box & from;
+        if (fits != 0) {
+            const unsigned digit = static_cast<unsigned>(std::countr_zero(fits));
+            const auto keep = static_cast<std::uint16_t>(~(1u << digit));
+            ++placements;
+            *slot.value = static_cast<std::uint8_t>(digit);
+            *slot.row &= keep;
+            *slot.col &= keep;
+            *slot.box &= keep;
+            ++i;
+            from = FullMask;
+        } else if (i == 1) {
+            solved = false;
+            break;
+        } else {
+            --i;
+            SearchSlot& back = slots[i];
+            const unsigned digit = *back.value;
+            const auto bit = static_cast<std::uint16_t>(1u << digit);
+            *back.value = 0;
+            *back.row |= bit;
+            *back.col |= bit;
+            *back.box |= bit;
+            from = static_cast<std::uint16_t>(FullMask & ~((bit << 1) - 1)); // digits v+1..9
+        }
+    }
+    SetCount = placements;
+    ElapsedTime = PreciseTime() - ElapsedTime;
+    return solved;
+}

@@ -1,0 +1,58 @@
+// The puzzle: 81 cells and, for every row, column and box, the digits still
+// free there. The backtracking search is part of the same class so that its
+// inner loop works on the masks directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Digit d (1..9) is bit d; entry 0 is the full mask of all nine digits.
+inline constexpr std::array<std::uint16_t, 10> DigitMask = {
+    0x3FE, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080, 0x0100, 0x0200};
+
+inline constexpr std::uint16_t FullMask = DigitMask[0];
+
+struct TCell {
+    std::uint8_t Value;       // 0 empty, 1..9 the digit held
+    std::uint8_t Row;         // 1..9, 1 = top
+    std::uint8_t Col;         // 1..9, 1 = left
+    std::uint8_t Box;         // 1..9, row-major
+    std::uint16_t Candidates; // lacks the bit of a digit placed through SetCell
+};
+
+// Seconds from an arbitrary origin, on a monotonic clock.
+long double PreciseTime();
+
+class TSudoku {
+public:
+    TSudoku();
+
+    // Empties every cell and frees every digit; keeps Row, Col, Box and the
+    // figures of the last search.
+    void Reset();
+
+    // Places digit (1..9) at (column, row) when the rules allow; false and no
+    // change otherwise. The digit the cell already holds is always refused.
+    bool SetCell(int column, int row, int digit);
+    void ClearCell(int column, int row);
+    std::uint8_t GetCell(int column, int row) const;
+
+    // Completes the puzzle by a row-major depth-first search with digits in
+    // ascending order. False when no completion exists; the cells are then as
+    // before. Counts placements in SetCount and its duration in ElapsedTime.
+    bool Solve();
+
+    std::array<TCell, 81> Cells;
+    long double ElapsedTime = 0; // start time during Solve, duration after
+    std::int32_t SetCount = 0;
+    std::array<TCell*, 82> EmptyCells{}; // positions 1..n; 0 unused
+    std::array<std::uint16_t, 10> RowFree{}; // indexed by TCell::Row
+    std::array<std::uint16_t, 10> ColFree{}; // indexed by TCell::Col
+    std::array<std::uint16_t, 10> BoxFree{}; // indexed by TCell::Box
+
+private:
+    TCell& At(int column, int row) { return Cells[row * 9 + column]; }
+    const TCell& At(int column, int row) const { return Cells[row * 9 + column]; }
+    void Take(TCell& cell, std::uint8_t digit);
+    void Free(TCell& cell, std::uint8_t digit);
+};

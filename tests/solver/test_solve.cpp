@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "grid_fixtures.h"
+
+namespace {
+
+// The search as it reads: try each digit from t up, one by one, and test the
+// cell's own candidates too. The tuned search must agree with it exactly.
+struct Reference {
+    bool solved;
+    int placements;
+    std::string cells;
+};
+
+Reference ReferenceSolve(TSudoku model)
+{
+    std::vector<TCell*> empty = {nullptr};
+    for (TCell& cell : model.Cells) {
+        if (cell.Value == 0) {
+            empty.push_back(&cell);
+        }
+    }
+    const int n = static_cast<int>(empty.size()) - 1;
+    int i = 1, t = 1, placements = 0;
+    while (i <= n) {
+        TCell& cell = *empty[i];
+        int d = t;
+        while (d <= 9 && (model.RowFree[cell.Row] & cell.Candidates & model.ColFree[cell.Col] &
+                          model.BoxFree[cell.Box] & DigitMask[d]) == 0) {
+            ++d;
+        }
+        if (d <= 9) {
+            ++placements;
+            cell.Value = static_cast<std::uint8_t>(d);
+            model.RowFree[cell.Row] &= ~DigitMask[d];
+            model.ColFree[cell.Col] &= ~DigitMask[d];
+            model.BoxFree[cell.Box] &= ~DigitMask[d];
+            ++i;
+            t = 1;
+        } else if (i == 1) {
+            return {false, placements, Cells(model)};
+        } else {
+            --i;
+            TCell& back = *empty[i];
+            const int v = back.Value;
+            t = v + 1;
+            back.Value = 0;
+            model.RowFree[back.Row] |= DigitMask[v];
+            model.ColFree[back.Col] |= DigitMask[v];
+            model.BoxFree[back.Box] |= DigitMask[v];
+        }
+    }
+    return {true, placements, Cells(model)};
+}
+
+int ThreadNice()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+} // namespace
+
+TEST(Solve, EmptyGridGivesTheFirstCompletionIn391Placements)
+{
+    TSudoku model;
+    EXPECT_TRUE(model.Solve());
+    EXPECT_EQ(model.SetCount, 391);
+    EXPECT_EQ(Cells(model), "123456789"
+                            "456789123"
+                            "789123456"
+                            "214365897"
+                            "365897214"
+                            "897214365"
+                            "531642978"
+                            "642978531"
+                            "978531642");
+    EXPECT_GT(model.ElapsedTime, 0);
+    EXPECT_LT(model.ElapsedTime, 1);
+
+    // A solved model has nothing left to search.
+
+    EXPECT_TRUE(model.Solve());
+    EXPECT_EQ(model.SetCount, 0);
+
+    model.Reset();
+    EXPECT_EQ(Snapshot(model), Snapshot(TSudoku{})) << "Reset after a solve empties everything";
+}
+
+TEST(Solve, UnsolvableGridsAreLeftAsTheyWere)
+{
+    struct Case { std::string givens; int placements; const char* what; };
+    for (const auto& [givens, placements, what] : std::vector<Case>{
+             {"01234567."
+              "8........"
+              "........."
+              "9........" + std::string(45, '.'),
+              0, "first empty cell has no digit"},
+             {"1234567.."
+              "........."
+              "........."
+              ".......8."
+              "........."
+              "........."
+              "........8" + std::string(18, '.'),
+              1, "a 9 tried in column 7, nothing left for column 8"}}) {
+        TSudoku model;
+        ASSERT_TRUE(Place(model, givens)) << what;
+        const std::string before = Snapshot(model);
+        EXPECT_FALSE(model.Solve()) << what;
+        EXPECT_EQ(model.SetCount, placements) << what;
+        EXPECT_EQ(Snapshot(model), before) << what;
+    }
+}
+
+TEST(Solve, FullGridIsSolvedAtOnceWithoutChange)
+{
+    TSudoku model;
+    ASSERT_TRUE(model.Solve());
+    TSudoku full;
+    ASSERT_TRUE(Place(full, Cells(model)));
+    const std::string before = Snapshot(full);
+    EXPECT_TRUE(full.Solve());
+    EXPECT_EQ(full.SetCount, 0);
+    EXPECT_EQ(Snapshot(full), before);
+}
+
+TEST(Solve, AgreesWithTheDigitByDigitSearch)
+{
+    // Random givens taken from a shuffled solution, from nearly full to
+    // sparse, plus random conflicting ones that may have no completion.
+    std::mt19937 random(20261216);
+    TSudoku seed;
+    ASSERT_TRUE(seed.Solve());
+    const std::string solution = Cells(seed);
+    int unsolvable = 0;
+    for (int round = 0; round < 60; ++round) {
+        TSudoku model;
+        std::vector<int> order(81);
+        for (int i = 0; i < 81; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        const int givens = 18 + round % 40;
+        for (int k = 0; k < givens; ++k) {
+            const int at = order[k];
+            const int digit = round % 3 == 2 ? 1 + static_cast<int>(random() % 9) : solution[at] - '0';
+            model.SetCell(at % 9, at / 9, digit);
+        }
+        const Reference want = ReferenceSolve(model);
+        const std::string before = Cells(model);
+        EXPECT_EQ(model.Solve(), want.solved) << before;
+        EXPECT_EQ(model.SetCount, want.placements) << before;
+        EXPECT_EQ(Cells(model), want.solved ? want.cells : before) << before;
+        unsolvable += want.solved ? 0 : 1;
+    }
+    EXPECT_GT(unsolvable, 0) << "the table should hold unsolvable grids too";
+}
+
+TEST(Solve, LeavesThePriorityAsItWas)
+{
+    const int before = ThreadNice();
+    TSudoku solvable;
+    EXPECT_TRUE(solvable.Solve());
+    EXPECT_EQ(ThreadNice(), before);
+    TSudoku unsolvable;
+    ASSERT_TRUE(Place(unsolvable, "1234567.." "........." "........." ".......8." "........." "........." "........8" +
+                                      std::string(18, '.')));
+    EXPECT_FALSE(unsolvable.Solve());
+    EXPECT_EQ(ThreadNice(), before);
+}
