@@ -1,0 +1,115 @@
+// The window system as the program sees it: borderless windows placed at
+// exact screen positions, their input, dialogs, the error report and the end
+// of the program. The desktop side uses real Qt windows on X11; the stage
+// side a virtual desktop that composes the windows by z-order.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "surface_host.h"
+
+class QWidget;
+
+namespace platform {
+
+enum class MouseButton { Left, Right, Middle };
+
+struct MouseEvent {
+    MouseButton button = MouseButton::Left;
+    int x = 0; // client coordinates
+    int y = 0;
+    bool shift = false;
+};
+
+enum class Key { Left, Right, Up, Down, Tab, Return, Escape, Delete, Character };
+
+struct KeyEvent {
+    Key key = Key::Character;
+    char32_t character = 0; // for Key::Character
+    bool shift = false;
+};
+
+// What a window does with its input. Every call runs on the user-interface
+// thread; an assertion thrown here reaches the error report.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void MouseDown(const MouseEvent&) {}
+    virtual void MouseUp(const MouseEvent&) {}
+    virtual void MouseDoubleClick(const MouseEvent&) {}
+    virtual void MouseMove(int /*x*/, int /*y*/) {}
+    virtual void MouseLeave() {}
+    virtual void KeyDown(const KeyEvent&) {}
+};
+
+enum class WindowRole {
+    Main,      // carries the caption, the taskbar entry and the icon
+    Satellite, // no taskbar entry, never takes the focus from the main window
+};
+
+enum class CursorShape { Arrow, PointingHand, Forbidden, Cross };
+
+class PlatformWindow : public SurfaceHost {
+public:
+    virtual void Move(int x, int y) = 0; // outer top-left on the screen
+    virtual QPoint Position() const = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool IsVisible() const = 0;
+    // Switched in place: the window is not moved, re-created or re-shown.
+    virtual void SetStayOnTop(bool on_top) = 0;
+    virtual void SetCursor(CursorShape shape) = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    virtual QString Name() const = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // A borderless per-pixel-alpha window showing only what it presents;
+    // clicks on its fully transparent pixels reach the window below.
+    virtual std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
+                                                                WindowEvents* events) = 0;
+
+    // An ordinary borderless window whose look is a widget of ours (the
+    // console). The widget stays owned by the caller and outlives the window.
+    virtual std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
+                                                               WindowRole role) = 0;
+
+    // The screen's work area, for centring.
+    virtual QRect WorkArea() const = 0;
+
+    // The open and save dialogs: the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> OpenFileDialog(const QString& title) = 0;
+    virtual std::optional<std::string> SaveFileDialog(const QString& title) = 0;
+
+    // A message box for the user (a file that cannot be read).
+    virtual void ShowMessage(const QString& text) = 0;
+    // The application's error report for a programming error; the program
+    // carries on.
+    virtual void ShowErrorReport(const QString& text) = 0;
+
+    // Called when the application gains (true) or loses (false) activation.
+    virtual void SetActivationHandler(std::function<void(bool active)> handler) = 0;
+
+    // Ends the message loop; the program then destroys its windows and exits.
+    virtual void Quit() = 0;
+};
+
+Desktop& TheDesktop();
+void InstallDesktop(Desktop* desktop);
+
+// Runs one piece of event handling: an assertion it throws becomes the error
+// report, and the program carries on.
+void Dispatch(const std::function<void()>& handler);
+
+} // namespace platform

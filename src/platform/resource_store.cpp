@@ -1,0 +1,76 @@
+#include "resource_store.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QResource>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace resources {
+namespace {
+
+struct Index {
+    std::mutex lock;
+    bool built = false;
+    std::map<std::string, Bytes> entries;
+};
+
+Index& TheIndex()
+{
+    static Index index;
+    return index;
+}
+
+std::string Key(std::string_view name)
+{
+    std::string key(name);
+    for (char& ch : key) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    return key;
+}
+
+void Build(Index& index)
+{
+    index.entries.clear();
+    QDirIterator it(QStringLiteral(":/res"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QResource resource(path);
+        // Only uncompressed entries can be viewed in place; the build stores
+        // every resource uncompressed.
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+            continue;
+        }
+        const auto* data = reinterpret_cast<const std::uint8_t*>(resource.data());
+        const std::string key = Key(QFileInfo(path).completeBaseName().toStdString());
+        index.entries.emplace(key, Bytes(data, static_cast<std::size_t>(resource.size())));
+    }
+    index.built = true;
+}
+
+} // namespace
+
+std::optional<Bytes> Find(std::string_view name)
+{
+    Index& index = TheIndex();
+    std::lock_guard guard(index.lock);
+    if (!index.built) {
+        Build(index);
+    }
+    const auto found = index.entries.find(Key(name));
+    if (found == index.entries.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void Rescan()
+{
+    Index& index = TheIndex();
+    std::lock_guard guard(index.lock);
+    index.built = false;
+}
+
+} // namespace resources

@@ -1,0 +1,87 @@
+// The simulated side of the scheduler: a virtual clock and one ordered
+// agenda, single-threaded and deterministic.
+//
+// Rules, in the order the loop applies them:
+//  1. Agenda work that is due (sequence posts, audio notices) runs first:
+//     those are other threads, which post as soon as their time comes.
+//  2. Then one posted message (or task) is handled, in posting order.
+//  3. With nothing posted, due timers tick (timers wait for a free thread).
+//  4. With nothing due, the clock jumps to the next agenda item.
+// A Pause advances the clock, running due agenda work (rule 1) but handling
+// nothing and ticking no timer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "scheduler.h"
+
+namespace platform {
+
+class SimulatedScheduler : public Scheduler {
+public:
+    SimulatedScheduler();
+    ~SimulatedScheduler() override;
+
+    WindowHandle Register(MessageTarget* target) override;
+    void Unregister(WindowHandle window) override;
+    void Post(WindowHandle window, std::uint32_t wparam, std::uint32_t lparam) override;
+    void PostTask(std::function<void()> task) override;
+    void StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
+                       std::uint32_t interval_ms) override;
+    void AtTime(double due_ms, std::function<void()> work) override;
+    void Pause(std::uint32_t ms) override;
+    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
+    void StopTimer(TimerId timer) override;
+    double Now() const override { return now_; }
+
+    // Runs everything that happens up to now + ms, then sets the clock there.
+    void RunFor(double ms);
+    // Runs until nothing is pending but timers (or `stop` says so), at most
+    // `limit_ms` of simulated time. True when it became quiet.
+    bool RunUntilQuiet(double limit_ms, const std::function<bool()>& busy = {});
+    // Handles what is due now (after an input event), without moving the clock.
+    void RunDue() { RunUntil(now_); }
+
+    // True while messages, tasks, sequences or agenda work are pending.
+    bool HasPendingWork() const;
+    std::size_t ActiveTimers() const { return timers_.size(); }
+
+    // Called before each handled message: (window, wparam, lparam).
+    std::function<void(WindowHandle, std::uint32_t, std::uint32_t)> on_message;
+
+private:
+    struct Posted {
+        WindowHandle window;
+        std::uint32_t wparam;
+        std::uint32_t lparam;
+        std::function<void()> task;
+    };
+    struct Timer {
+        std::uint32_t interval;
+        double due;
+        std::function<void()> tick;
+    };
+
+    void RunUntil(double end);
+    bool RunDueAgenda(double limit);
+    bool HandleOnePosted();
+    bool TickDueTimer(double limit);
+    double NextEventTime() const;
+
+    double now_ = 0;
+    std::uint64_t order_ = 0;
+    std::multimap<std::pair<double, std::uint64_t>, std::function<void()>> agenda_;
+    std::deque<Posted> posted_;
+    std::unordered_map<WindowHandle, MessageTarget*> targets_;
+    WindowHandle next_window_ = 1;
+    std::map<TimerId, Timer> timers_;
+    TimerId next_timer_ = 1;
+    int pause_depth_ = 0;
+};
+
+} // namespace platform

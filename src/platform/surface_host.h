@@ -1,0 +1,19 @@
+// Where a layered surface is shown: a window of a fixed outer size that
+// presents a premultiplied ARGB32 image with a window-wide constant alpha.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+
+namespace platform {
+
+class SurfaceHost {
+public:
+    virtual ~SurfaceHost() = default;
+    virtual QSize OuterSize() const = 0;
+    // Shows `surface` (premultiplied ARGB32, OuterSize) scaled by alpha/255.
+    virtual void Present(const QImage& surface, std::uint8_t constant_alpha) = 0;
+};
+
+} // namespace platform
