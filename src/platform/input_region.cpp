@@ -1,0 +1,28 @@
+#include "input_region.h"
+
+#include <vector>
+
+namespace platform {
+
+QRegion OpaqueRegion(const QImage& surface)
+{
+    std::vector<QRect> runs;
+    for (int y = 0; y < surface.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
+        int x = 0;
+        const int width = surface.width();
+        while (x < width) {
+            while (x < width && qAlpha(line[x]) == 0) ++x;
+            const int start = x;
+            while (x < width && qAlpha(line[x]) != 0) ++x;
+            if (x > start) {
+                runs.emplace_back(start, y, x - start, 1);
+            }
+        }
+    }
+    QRegion region;
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+} // namespace platform

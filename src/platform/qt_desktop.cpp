@@ -1,0 +1,306 @@
+#include "qt_desktop.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cstdlib>
+#include <dlfcn.h>
+
+#include "input_region.h"
+
+namespace platform {
+
+namespace {
+
+MouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return MouseButton::Right;
+    case Qt::MiddleButton:
+        return MouseButton::Middle;
+    default:
+        return MouseButton::Left;
+    }
+}
+
+MouseEvent EventOf(const QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    return {ButtonOf(event->button()), at.x(), at.y(), (event->modifiers() & Qt::ShiftModifier) != 0};
+}
+
+std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
+{
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    switch (event->key()) {
+    case Qt::Key_Left: return KeyEvent{Key::Left, 0, shift};
+    case Qt::Key_Right: return KeyEvent{Key::Right, 0, shift};
+    case Qt::Key_Up: return KeyEvent{Key::Up, 0, shift};
+    case Qt::Key_Down: return KeyEvent{Key::Down, 0, shift};
+    case Qt::Key_Tab: return KeyEvent{Key::Tab, 0, shift};
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return KeyEvent{Key::Return, 0, shift};
+    case Qt::Key_Escape: return KeyEvent{Key::Escape, 0, shift};
+    case Qt::Key_Delete: return KeyEvent{Key::Delete, 0, shift};
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        return std::nullopt;
+    }
+    return KeyEvent{Key::Character, text.toUcs4().value(0), shift};
+}
+
+Qt::CursorShape QtCursor(CursorShape shape)
+{
+    switch (shape) {
+    case CursorShape::PointingHand: return Qt::PointingHandCursor;
+    case CursorShape::Forbidden: return Qt::ForbiddenCursor;
+    case CursorShape::Cross: return Qt::CrossCursor;
+    case CursorShape::Arrow: break;
+    }
+    return Qt::ArrowCursor;
+}
+
+Qt::WindowFlags FlagsFor(WindowRole role)
+{
+    const Qt::WindowFlags frameless = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (role == WindowRole::Main) {
+        return Qt::Window | frameless;
+    }
+    // Tool windows owned by the main window: no taskbar entry, kept above it.
+    return Qt::Tool | frameless | Qt::WindowDoesNotAcceptFocus;
+}
+
+// A top-level window that shows a presented surface and nothing else.
+class LayeredWidget : public QWidget {
+public:
+    LayeredWidget(QWidget* parent, WindowRole role, WindowEvents* events) : QWidget(parent, FlagsFor(role)), events_(events)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        setMouseTracking(true);
+        if (role != WindowRole::Main) {
+            setAttribute(Qt::WA_ShowWithoutActivating);
+        } else {
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+    void Present(const QImage& surface, std::uint8_t alpha)
+    {
+        image_ = surface; // shared until the surface is next written
+        alpha_ = alpha;
+        QRegion region = OpaqueRegion(surface);
+        if (region != mask_) {
+            mask_ = region;
+            // An empty mask would mean "no mask": keep one pixel off-screen.
+            setMask(mask_.isEmpty() ? QRegion(-1, -1, 1, 1) : mask_);
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(alpha_ / 255.0);
+        painter.drawImage(0, 0, image_);
+    }
+    void mousePressEvent(QMouseEvent* e) override { Forward([&] { events_->MouseDown(EventOf(e)); }); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Forward([&] { events_->MouseUp(EventOf(e)); }); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Forward([&] { events_->MouseDoubleClick(EventOf(e)); }); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPoint at = e->position().toPoint();
+        Forward([&] { events_->MouseMove(at.x(), at.y()); });
+    }
+    void leaveEvent(QEvent*) override { Forward([&] { events_->MouseLeave(); }); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (const auto key = KeyOf(e)) {
+            Forward([&] { events_->KeyDown(*key); });
+        }
+    }
+
+private:
+    void Forward(const std::function<void()>& call)
+    {
+        if (events_) {
+            Dispatch(call);
+        }
+    }
+
+    WindowEvents* events_;
+    QImage image_;
+    std::uint8_t alpha_ = 255;
+    QRegion mask_;
+};
+
+class QtWindow : public PlatformWindow {
+public:
+    QtWindow(const QString& name, QWidget* widget, LayeredWidget* layered, bool owned)
+        : name_(name), widget_(widget), layered_(layered), owned_(owned)
+    {
+        widget_->setWindowTitle(name);
+    }
+    ~QtWindow() override
+    {
+        if (owned_) {
+            delete widget_;
+        } else {
+            widget_->hide();
+        }
+    }
+
+    QSize OuterSize() const override { return widget_->size(); }
+    void Present(const QImage& surface, std::uint8_t alpha) override
+    {
+        if (layered_) {
+            layered_->Present(surface, alpha);
+        }
+    }
+    void Move(int x, int y) override { widget_->move(x, y); }
+    QPoint Position() const override { return widget_->pos(); }
+    void Show() override { widget_->show(); }
+    void Hide() override { widget_->hide(); }
+    bool IsVisible() const override { return widget_->isVisible(); }
+    void SetStayOnTop(bool on_top) override
+    {
+        // Through the window handle: the widget's own flag re-creates the window.
+        widget_->winId();
+        if (QWindow* window = widget_->windowHandle()) {
+            window->setFlag(Qt::WindowStaysOnTopHint, on_top);
+        }
+    }
+    void SetCursor(CursorShape shape) override { widget_->setCursor(QtCursor(shape)); }
+    void SetCaption(const QString& caption) override { widget_->setWindowTitle(caption); }
+    QString Name() const override { return name_; }
+
+private:
+    QString name_;
+    QWidget* widget_;
+    LayeredWidget* layered_;
+    bool owned_;
+};
+
+} // namespace
+
+QtDesktop::QtDesktop()
+{
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+        if (on_activation_) {
+            const bool active = state == Qt::ApplicationActive;
+            Dispatch([&] { on_activation_(active); });
+        }
+    });
+}
+
+QtDesktop::~QtDesktop() = default;
+
+std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
+                                                               WindowEvents* events)
+{
+    auto* widget = new LayeredWidget(role == WindowRole::Main ? nullptr : main_, role, events);
+    widget->setFixedSize(size);
+    if (role == WindowRole::Main) {
+        main_ = widget;
+    }
+    return std::make_unique<QtWindow>(name, widget, widget, true);
+}
+
+std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
+{
+    content->setParent(role == WindowRole::Main ? nullptr : main_, FlagsFor(role));
+    if (role != WindowRole::Main) {
+        content->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    return std::make_unique<QtWindow>(name, content, nullptr, false);
+}
+
+QRect QtDesktop::WorkArea() const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title)
+{
+    const QString path = QFileDialog::getOpenFileName(main_, title, last_folder_);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    last_folder_ = QFileInfo(path).absolutePath();
+    return path.toStdString();
+}
+
+std::optional<std::string> QtDesktop::SaveFileDialog(const QString& title)
+{
+    const QString path = QFileDialog::getSaveFileName(main_, title, last_folder_);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    last_folder_ = QFileInfo(path).absolutePath();
+    return path.toStdString();
+}
+
+void QtDesktop::ShowMessage(const QString& text)
+{
+    QMessageBox::warning(main_, QStringLiteral("Vantrel"), text);
+}
+
+void QtDesktop::ShowErrorReport(const QString& text)
+{
+    QMessageBox::critical(main_, QStringLiteral("Vantrel"), text);
+}
+
+void QtDesktop::SetActivationHandler(std::function<void(bool active)> handler)
+{
+    on_activation_ = std::move(handler);
+}
+
+void QtDesktop::Quit()
+{
+    QCoreApplication::quit();
+}
+
+bool HasXDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return false;
+    }
+    // Ask libxcb (already a dependency of Qt's X11 platform) directly.
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb) {
+        return false;
+    }
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool ok = false;
+    if (connect && has_error && disconnect) {
+        void* connection = connect(display, nullptr);
+        ok = connection && has_error(connection) == 0;
+        if (connection) disconnect(connection);
+    }
+    dlclose(xcb);
+    return ok;
+}
+
+} // namespace platform

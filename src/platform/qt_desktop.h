@@ -1,0 +1,41 @@
+// The real desktop: top-level Qt windows on X11.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "desktop.h"
+
+namespace platform {
+
+class QtDesktop : public Desktop {
+public:
+    QtDesktop();
+    ~QtDesktop() override;
+
+    std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
+                                                        WindowEvents* events) override;
+    std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
+                                                       WindowRole role) override;
+    QRect WorkArea() const override;
+    std::optional<std::string> OpenFileDialog(const QString& title) override;
+    std::optional<std::string> SaveFileDialog(const QString& title) override;
+    void ShowMessage(const QString& text) override;
+    void ShowErrorReport(const QString& text) override;
+    void SetActivationHandler(std::function<void(bool active)> handler) override;
+    void Quit() override;
+
+    // The main window: parent of the satellites and of the dialogs.
+    QWidget* MainWidget() const { return main_; }
+    void SetMainWidget(QWidget* widget) { main_ = widget; }
+
+private:
+    QWidget* main_ = nullptr;
+    std::function<void(bool)> on_activation_;
+    QString last_folder_;
+};
+
+// Whether an X display can be opened; Qt aborts without one.
+bool HasXDisplay();
+
+} // namespace platform

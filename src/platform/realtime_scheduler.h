@@ -1,0 +1,44 @@
+// The desktop side of the scheduler: Qt posted events handled one at a time
+// in posting order, real threads for sequences, QTimers, a real sleep.
+// Create it after the application object; it is meant to live until the
+// process ends (threads still sleeping may post to it at any time).
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "scheduler.h"
+
+class QTimer;
+
+namespace platform {
+
+class RealtimeScheduler : public Scheduler {
+public:
+    RealtimeScheduler();
+    ~RealtimeScheduler() override;
+
+    WindowHandle Register(MessageTarget* target) override;
+    void Unregister(WindowHandle window) override;
+    void Post(WindowHandle window, std::uint32_t wparam, std::uint32_t lparam) override;
+    void PostTask(std::function<void()> task) override;
+    void StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
+                       std::uint32_t interval_ms) override;
+    void AtTime(double due_ms, std::function<void()> work) override;
+    void Pause(std::uint32_t ms) override;
+    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
+    void StopTimer(TimerId timer) override;
+    double Now() const override;
+
+    // Stops delivering: posts from threads that are still running are dropped.
+    void Close();
+
+    struct Core; // shared with the threads, so that it outlives them
+
+private:
+    std::shared_ptr<Core> core_;
+    std::unordered_map<TimerId, QTimer*> timers_;
+    TimerId next_timer_ = 1;
+};
+
+} // namespace platform

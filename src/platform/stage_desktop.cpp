@@ -1,0 +1,295 @@
+#include "stage_desktop.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+
+#include "input_region.h"
+
+namespace platform {
+
+struct StageDesktop::VirtualWindow {
+    QString name;
+    WindowRole role;
+    QSize size;
+    QPoint position;
+    bool visible = false;
+    bool on_top = false;
+    std::uint64_t stamp = 0;
+    QImage surface;
+    std::uint8_t alpha = 255;
+    WindowEvents* events = nullptr;
+    QWidget* content = nullptr; // widget windows
+};
+
+class StageWindow : public PlatformWindow {
+public:
+    StageWindow(StageDesktop& desktop, StageDesktop::VirtualWindow* window) : desktop_(desktop), window_(window) {}
+    ~StageWindow() override { desktop_.Forget(window_); }
+
+    QSize OuterSize() const override { return window_->size; }
+    void Present(const QImage& surface, std::uint8_t alpha) override
+    {
+        window_->surface = surface;
+        window_->alpha = alpha;
+    }
+    void Move(int x, int y) override { window_->position = {x, y}; }
+    QPoint Position() const override { return window_->position; }
+    void Show() override
+    {
+        if (!window_->visible) {
+            window_->visible = true;
+            window_->stamp = ++desktop_.stamp_;
+        }
+    }
+    void Hide() override { window_->visible = false; }
+    bool IsVisible() const override { return window_->visible; }
+    void SetStayOnTop(bool on_top) override
+    {
+        if (window_->on_top != on_top) {
+            window_->on_top = on_top;
+            window_->stamp = ++desktop_.stamp_;
+        }
+    }
+    void SetCursor(CursorShape) override {}
+    void SetCaption(const QString&) override {}
+    QString Name() const override { return window_->name; }
+
+private:
+    StageDesktop& desktop_;
+    StageDesktop::VirtualWindow* window_;
+};
+
+StageDesktop::StageDesktop(QSize screen) : screen_(screen) {}
+
+StageDesktop::~StageDesktop()
+{
+    for (VirtualWindow* window : windows_) {
+        delete window;
+    }
+}
+
+std::unique_ptr<PlatformWindow> StageDesktop::CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
+                                                                  WindowEvents* events)
+{
+    auto* window = new VirtualWindow{name, role, size};
+    window->events = events;
+    windows_.push_back(window);
+    return std::make_unique<StageWindow>(*this, window);
+}
+
+std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content,
+                                                                 WindowRole role)
+{
+    auto* window = new VirtualWindow{name, role, content->size()};
+    window->content = content;
+    windows_.push_back(window);
+    return std::make_unique<StageWindow>(*this, window);
+}
+
+void StageDesktop::Forget(VirtualWindow* window)
+{
+    if (under_pointer_ == window) {
+        under_pointer_ = nullptr;
+    }
+    windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+    delete window;
+}
+
+namespace {
+
+std::optional<std::string> NextAnswer(std::deque<std::optional<std::string>>& answers)
+{
+    if (answers.empty()) {
+        return std::nullopt; // no answer scripted: the user cancels
+    }
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+std::optional<std::string> StageDesktop::OpenFileDialog(const QString&)
+{
+    auto answer = NextAnswer(open_answers_);
+    if (log) log("open dialog: " + answer.value_or("cancel"));
+    return answer;
+}
+
+std::optional<std::string> StageDesktop::SaveFileDialog(const QString&)
+{
+    auto answer = NextAnswer(save_answers_);
+    if (log) log("save dialog: " + answer.value_or("cancel"));
+    return answer;
+}
+
+void StageDesktop::ShowMessage(const QString& text)
+{
+    if (log) log("message: " + text.toStdString());
+}
+
+void StageDesktop::ShowErrorReport(const QString& text)
+{
+    if (log) log("report: " + text.toStdString());
+}
+
+void StageDesktop::SetActivationHandler(std::function<void(bool active)> handler)
+{
+    on_activation_ = std::move(handler);
+}
+
+void StageDesktop::Quit()
+{
+    if (!quit_ && log) log("exit");
+    quit_ = true;
+}
+
+std::vector<StageDesktop::VirtualWindow*> StageDesktop::ZOrder() const
+{
+    std::vector<VirtualWindow*> order = windows_;
+    std::stable_sort(order.begin(), order.end(), [](const VirtualWindow* a, const VirtualWindow* b) {
+        if (a->on_top != b->on_top) return !a->on_top;
+        // Satellites are owned by the main window and stay above it.
+        const bool a_main = a->role == WindowRole::Main;
+        const bool b_main = b->role == WindowRole::Main;
+        if (a_main != b_main) return a_main;
+        return a->stamp < b->stamp;
+    });
+    return order;
+}
+
+StageDesktop::VirtualWindow* StageDesktop::Hit(QPoint p) const
+{
+    const auto order = ZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        VirtualWindow* window = *it;
+        if (!window->visible || !QRect(window->position, window->size).contains(p)) {
+            continue;
+        }
+        const QPoint local = p - window->position;
+        if (window->content || HitsPixel(window->surface, local.x(), local.y())) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+StageDesktop::VirtualWindow* StageDesktop::Named(const QString& name) const
+{
+    for (VirtualWindow* window : windows_) {
+        if (window->name.compare(name, Qt::CaseInsensitive) == 0 && window->visible) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void StageDesktop::MovePointer(QPoint p)
+{
+    VirtualWindow* now = Hit(p);
+    if (under_pointer_ && under_pointer_ != now && under_pointer_->events) {
+        WindowEvents* events = under_pointer_->events;
+        Dispatch([&] { events->MouseLeave(); });
+    }
+    under_pointer_ = now;
+    if (now && now->events) {
+        const QPoint local = p - now->position;
+        WindowEvents* events = now->events;
+        Dispatch([&] { events->MouseMove(local.x(), local.y()); });
+    }
+}
+
+bool StageDesktop::Hover(const QString& name, int x, int y)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    MovePointer(window->position + QPoint(x, y));
+    return true;
+}
+
+bool StageDesktop::Click(const QString& name, int x, int y, bool shift)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    const QPoint p = window->position + QPoint(x, y);
+    MovePointer(p);
+    if (VirtualWindow* target = Hit(p); target && target->events) {
+        const QPoint local = p - target->position;
+        const MouseEvent event{MouseButton::Left, local.x(), local.y(), shift};
+        WindowEvents* events = target->events;
+        Dispatch([&] { events->MouseDown(event); });
+        // The press may have closed the window; the release goes where it still is.
+        if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
+            Dispatch([&] { events->MouseUp(event); });
+        }
+    }
+    return true;
+}
+
+bool StageDesktop::DoubleClick(const QString& name, int x, int y)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    const QPoint p = window->position + QPoint(x, y);
+    Click(name, x, y);
+    if (VirtualWindow* target = Hit(p); target && target->events) {
+        const QPoint local = p - target->position;
+        const MouseEvent event{MouseButton::Left, local.x(), local.y(), false};
+        WindowEvents* events = target->events;
+        Dispatch([&] { events->MouseDoubleClick(event); });
+        if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
+            Dispatch([&] { events->MouseUp(event); });
+        }
+    }
+    return true;
+}
+
+void StageDesktop::Key(const KeyEvent& key)
+{
+    for (VirtualWindow* window : windows_) {
+        if (window->role == WindowRole::Main && window->visible && window->events) {
+            WindowEvents* events = window->events;
+            Dispatch([&] { events->KeyDown(key); });
+            return;
+        }
+    }
+}
+
+void StageDesktop::SetActive(bool active)
+{
+    if (on_activation_) {
+        Dispatch([&] { on_activation_(active); });
+    }
+}
+
+QImage StageDesktop::Compose() const
+{
+    QImage screen(screen_, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(QColor(46, 52, 64));
+    QPainter painter(&screen);
+    for (const VirtualWindow* window : ZOrder()) {
+        if (!window->visible) continue;
+        if (window->content) {
+            painter.setOpacity(1.0);
+            painter.drawPixmap(window->position, window->content->grab());
+        } else if (!window->surface.isNull()) {
+            painter.setOpacity(window->alpha / 255.0);
+            painter.drawImage(window->position, window->surface);
+        }
+    }
+    painter.end();
+    return screen.convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<std::pair<QString, bool>> StageDesktop::WindowList() const
+{
+    std::vector<std::pair<QString, bool>> list;
+    for (const VirtualWindow* window : ZOrder()) {
+        list.emplace_back(window->name, window->visible);
+    }
+    return list;
+}
+
+} // namespace platform

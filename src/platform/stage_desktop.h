@@ -1,0 +1,75 @@
+// The simulated side of the desktop: a virtual screen on which windows are
+// composed by z-order with their constant alpha, and where clicks go to the
+// topmost window whose pixel there is not fully transparent, as on a real
+// compositing desktop. Dialog answers are scripted; reports are written to
+// the transcript.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+
+namespace platform {
+
+class StageDesktop : public Desktop {
+public:
+    explicit StageDesktop(QSize screen = {1280, 1024});
+    ~StageDesktop() override;
+
+    std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
+                                                        WindowEvents* events) override;
+    std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
+                                                       WindowRole role) override;
+    QRect WorkArea() const override { return {QPoint(0, 0), screen_}; }
+    std::optional<std::string> OpenFileDialog(const QString& title) override;
+    std::optional<std::string> SaveFileDialog(const QString& title) override;
+    void ShowMessage(const QString& text) override;
+    void ShowErrorReport(const QString& text) override;
+    void SetActivationHandler(std::function<void(bool active)> handler) override;
+    void Quit() override;
+
+    // Transcript lines: "report: ...", "message: ...", "exit".
+    std::function<void(const std::string&)> log;
+
+    // The answer of the next open or save dialog; nothing means cancel.
+    void AnswerOpen(std::optional<std::string> path) { open_answers_.push_back(std::move(path)); }
+    void AnswerSave(std::optional<std::string> path) { save_answers_.push_back(std::move(path)); }
+
+    // Input at a client point of a named window, routed by screen position.
+    // False when the window does not exist or is hidden.
+    bool Click(const QString& window, int x, int y, bool shift = false);
+    bool DoubleClick(const QString& window, int x, int y);
+    bool Hover(const QString& window, int x, int y);
+    void Key(const KeyEvent& key);
+    void SetActive(bool active);
+
+    QImage Compose() const;
+    bool QuitRequested() const { return quit_; }
+    // Names of the windows alive, bottom to top, and whether each is shown.
+    std::vector<std::pair<QString, bool>> WindowList() const;
+
+    struct VirtualWindow;
+
+private:
+    VirtualWindow* Hit(QPoint screen_point) const;
+    VirtualWindow* Named(const QString& name) const;
+    std::vector<VirtualWindow*> ZOrder() const;
+    void MovePointer(QPoint screen_point);
+    void Forget(VirtualWindow* window);
+
+    QSize screen_;
+    std::vector<VirtualWindow*> windows_;
+    std::uint64_t stamp_ = 0;
+    VirtualWindow* under_pointer_ = nullptr;
+    std::deque<std::optional<std::string>> open_answers_;
+    std::deque<std::optional<std::string>> save_answers_;
+    std::function<void(bool)> on_activation_;
+    bool quit_ = false;
+    friend class StageWindow;
+};
+
+} // namespace platform
