@@ -114,6 +114,8 @@ def main():
                 frames = 0
             else:
                 frames = struct.unpack_from("<I", parts["fact"])[0]
+            if len(fmt) < 30 or struct.unpack_from("<H", fmt, 28)[0] != CODER_DELAY:
+                problems.append("codec delay field is not %d" % CODER_DELAY)
             decoded = decode(path)
             if len(decoded) < CODER_DELAY + frames:
                 problems.append(f"decodes to {len(decoded)} samples, fewer than delay + fact")

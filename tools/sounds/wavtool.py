@@ -4,12 +4,19 @@
   wavtool.py set-fact FILE SAMPLES   keep only fmt/fact/data chunks and make
                                      the fact chunk hold SAMPLES (the number
                                      of samples before encoding, so a player
-                                     can cut the MP3 coder's delay and tail)
+                                     can cut the MP3 coder's delay and tail);
+                                     for MPEG Layer 3 the format's codec
+                                     delay field says how many decoded
+                                     samples come before the first one
   wavtool.py samples FILE            print the number of sample frames of a
                                      PCM WAVE
 """
 import struct
 import sys
+
+# LAME's encoder delay (576) plus the layer 3 decoder's own (529); ffmpeg
+# writes a fixed 1393 in the format's codec delay field, which is not it.
+MP3_DELAY = 1105
 
 
 def chunks(data):
@@ -29,8 +36,11 @@ def set_fact(path, samples):
     kept = {cid: body for cid, body in chunks(data) if cid in (b"fmt ", b"data")}
     if b"fmt " not in kept or b"data" not in kept:
         raise SystemExit(f"{path}: fmt or data chunk missing")
+    fmt = bytearray(kept[b"fmt "])
+    if struct.unpack_from("<H", fmt)[0] == 0x55 and len(fmt) >= 30:
+        struct.pack_into("<H", fmt, 28, MP3_DELAY)
     out = b""
-    for cid, body in ((b"fmt ", kept[b"fmt "]), (b"fact", struct.pack("<I", samples)), (b"data", kept[b"data"])):
+    for cid, body in ((b"fmt ", bytes(fmt)), (b"fact", struct.pack("<I", samples)), (b"data", kept[b"data"])):
         out += cid + struct.pack("<I", len(body)) + body + (b"\0" if len(body) & 1 else b"")
     with open(path, "wb") as f:
         f.write(b"RIFF" + struct.pack("<I", 4 + len(out)) + b"WAVE" + out)
