@@ -1,0 +1,46 @@
+// The desktop's output: every sound gets its own QAudioSink on the default
+// device, fed in push mode by an audio thread of ours, so a blocking pause
+// of the user-interface thread never starves playback. The play position is
+// what the device says it has processed; a sound whose sink cannot open,
+// fails or stops moving carries on silently on the clock from where it was,
+// with the same level and end reports.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "audio_output.h"
+#include "scheduler.h"
+
+namespace platform {
+
+class QtAudioOutput : public AudioOutput {
+public:
+    // Needs the application object. Starts the audio thread.
+    QtAudioOutput();
+    ~QtAudioOutput() override;
+    QtAudioOutput(const QtAudioOutput&) = delete;
+    QtAudioOutput& operator=(const QtAudioOutput&) = delete;
+
+    AudioStreamId Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended) override;
+    std::optional<std::uint16_t> Level(AudioStreamId stream) override;
+    void Release(AudioStreamId stream) override;
+
+    // How a stream has been playing, while it is known.
+    struct StreamInfo {
+        bool on_device = false;       // its samples went to the device
+        double start_latency_ms = -1; // from Play to the first samples handed over
+    };
+    std::optional<StreamInfo> Info(AudioStreamId stream) const;
+
+    struct Engine;
+
+private:
+    std::shared_ptr<Engine> engine_;
+};
+
+// The desktop's output: the device when the sound server has one, else the
+// clock of `scheduler`.
+std::unique_ptr<AudioOutput> OpenAudioOutput(Scheduler& scheduler);
+
+} // namespace platform
