@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -44,6 +45,8 @@ public:
     // handle, already queued or still to come, is dropped.
     virtual WindowHandle Register(MessageTarget* target) = 0;
     virtual void Unregister(WindowHandle window) = 0;
+    // A name for traces; does nothing on the desktop.
+    virtual void NameWindow(WindowHandle /*window*/, const std::string& /*name*/) {}
 
     // Queues a message for the window. Any thread. Messages of every sender
     // are handled one at a time, in posting order, on the user-interface thread.

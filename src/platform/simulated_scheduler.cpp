@@ -50,6 +50,12 @@ void SimulatedScheduler::Unregister(WindowHandle window)
     targets_.erase(window);
 }
 
+std::string SimulatedScheduler::WindowName(WindowHandle window) const
+{
+    const auto found = names_.find(window);
+    return found != names_.end() ? found->second : "#" + std::to_string(window);
+}
+
 void SimulatedScheduler::Post(WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
 {
     posted_.push_back({window, wparam, lparam, {}});

@@ -15,7 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "scheduler.h"
@@ -29,6 +29,9 @@ public:
 
     WindowHandle Register(MessageTarget* target) override;
     void Unregister(WindowHandle window) override;
+    void NameWindow(WindowHandle window, const std::string& name) override { names_[window] = name; }
+    // The name given to a window, or "#<handle>".
+    std::string WindowName(WindowHandle window) const;
     void Post(WindowHandle window, std::uint32_t wparam, std::uint32_t lparam) override;
     void PostTask(std::function<void()> task) override;
     void StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
@@ -78,6 +81,7 @@ private:
     std::multimap<std::pair<double, std::uint64_t>, std::function<void()>> agenda_;
     std::deque<Posted> posted_;
     std::unordered_map<WindowHandle, MessageTarget*> targets_;
+    std::unordered_map<WindowHandle, std::string> names_;
     WindowHandle next_window_ = 1;
     std::map<TimerId, Timer> timers_;
     TimerId next_timer_ = 1;

@@ -1,0 +1,148 @@
+#include "layered_form.h"
+
+#include "effects.h"
+
+TfLayeredForm::TfLayeredForm(const QString& name, QSize client_size, platform::WindowRole role)
+    : client_size_(client_size),
+      window_(platform::TheDesktop().CreateLayeredWindow(name, client_size, role, this)),
+      handle_(platform::TheScheduler().Register(this))
+{
+    platform::TheScheduler().NameWindow(handle_, name.toStdString());
+}
+
+TfLayeredForm::~TfLayeredForm()
+{
+    platform::TheScheduler().Unregister(handle_);
+}
+
+void TfLayeredForm::FormCreate()
+{
+    Image = std::make_unique<TLayeredImage>(window_.get(), true);
+}
+
+void TfLayeredForm::FormDestroy()
+{
+    Image.reset();
+}
+
+void TfLayeredForm::HandleMessage(std::uint32_t wparam, std::uint32_t lparam)
+{
+    TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
+    Render(msg);
+}
+
+void TfLayeredForm::Render(TRenderMessage& msg)
+{
+    if (msg.Id == 1) {
+        PlayEffect(0, "BEEP", 1.0);
+    }
+}
+
+void TfLayeredForm::StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval)
+{
+    StartRenderingThread(handle_, id, count, data, interval);
+}
+
+void TfLayeredForm::PlayEffect(std::uint8_t id, const std::string& res_name, double volume)
+{
+    PlaySound(handle_, id, res_name, volume);
+}
+
+const QImage& TfLayeredForm::GetSurface() const
+{
+    return *Image->Surface;
+}
+
+std::uint32_t TfLayeredForm::AdoptButton(TSpeedButton* button)
+{
+    buttons_.emplace_back(button);
+    return static_cast<std::uint32_t>(buttons_.size());
+}
+
+TSpeedButton* TfLayeredForm::ButtonFromData(std::uint32_t data) const
+{
+    if (data == 0 || data > buttons_.size()) {
+        return nullptr;
+    }
+    return buttons_[data - 1].get();
+}
+
+void TfLayeredForm::NotifyButtonPressed(int group, const TSpeedButton* sender)
+{
+    for (const auto& button : buttons_) {
+        button->ButtonPressed(group, sender);
+    }
+}
+
+TSpeedButton* TfLayeredForm::ButtonAt(int x, int y) const
+{
+    // The last created lies on top, as with the form library's controls.
+    for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it) {
+        if ((*it)->BoundsRect().contains(x, y)) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+platform::MouseEvent TfLayeredForm::Local(const platform::MouseEvent& event, const TSpeedButton& button)
+{
+    platform::MouseEvent local = event;
+    local.x -= button.BoundsRect().x();
+    local.y -= button.BoundsRect().y();
+    return local;
+}
+
+void TfLayeredForm::MouseDown(const platform::MouseEvent& event)
+{
+    // A disabled button takes no mouse input: the click goes to the window.
+    TSpeedButton* button = ButtonAt(event.x, event.y);
+    if (button && button->Enabled()) {
+        captured_ = button;
+        button->MouseDown(Local(event, *button));
+        return;
+    }
+    FormMouseDown(event);
+}
+
+void TfLayeredForm::MouseUp(const platform::MouseEvent& event)
+{
+    if (TSpeedButton* button = captured_) {
+        captured_ = nullptr;
+        button->MouseUp(Local(event, *button));
+        return;
+    }
+    FormMouseUp(event);
+}
+
+void TfLayeredForm::MouseDoubleClick(const platform::MouseEvent& event)
+{
+    // The second press of a double click presses a button again.
+    TSpeedButton* button = ButtonAt(event.x, event.y);
+    if (button && button->Enabled()) {
+        captured_ = button;
+        button->MouseDown(Local(event, *button));
+        return;
+    }
+    FormDoubleClick(event);
+}
+
+void TfLayeredForm::MouseMove(int x, int y)
+{
+    TSpeedButton* button = ButtonAt(x, y);
+    if (button != hovered_) {
+        hovered_ = button;
+        if (button) {
+            button->MouseEnter();
+        }
+    }
+    if (!button) {
+        FormMouseMove(x, y);
+    }
+}
+
+void TfLayeredForm::MouseLeave()
+{
+    hovered_ = nullptr;
+    FormMouseLeave();
+}

@@ -1,0 +1,104 @@
+// The base of every layered window: its surface, its render messages, its
+// speed buttons and the helpers every animation uses.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "layered_image.h"
+#include "ramp.h"
+#include "render_message.h"
+#include "scheduler.h"
+#include "speed_button.h"
+
+class TfLayeredForm : public platform::MessageTarget, public platform::WindowEvents {
+public:
+    // The window is created hidden at (0, 0) with its client size.
+    TfLayeredForm(const QString& name, QSize client_size, platform::WindowRole role);
+    ~TfLayeredForm() override;
+    TfLayeredForm(const TfLayeredForm&) = delete;
+    TfLayeredForm& operator=(const TfLayeredForm&) = delete;
+
+    // Creation and destruction handlers. A subclass's own FormCreate calls
+    // the base one first; its FormDestroy frees its images, then calls the
+    // base one last. Use MakeForm, which runs FormCreate after construction.
+    virtual void FormCreate();
+    virtual void FormDestroy();
+
+    // Every posted message of this window. The base plays "BEEP" on Id 1,
+    // whatever the phase.
+    virtual void Render(TRenderMessage& msg);
+
+    void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
+    void PlayEffect(std::uint8_t id, const std::string& res_name, double volume);
+    const QImage& GetSurface() const;
+
+    std::unique_ptr<TLayeredImage> Image;
+
+    platform::WindowHandle Handle() const { return handle_; }
+    platform::PlatformWindow& Window() { return *window_; }
+    const platform::PlatformWindow& Window() const { return *window_; }
+    int Left() const { return window_->Position().x(); }
+    int Top() const { return window_->Position().y(); }
+    int Width() const { return client_size_.width(); }
+    int Height() const { return client_size_.height(); }
+    QRect BoundsRect() const { return {window_->Position(), client_size_}; }
+
+    // The window's speed buttons, in creation order.
+    const std::vector<std::unique_ptr<TSpeedButton>>& Buttons() const { return buttons_; }
+    TSpeedButton* ButtonFromData(std::uint32_t data) const;
+    // Called by TSpeedButton.
+    std::uint32_t AdoptButton(TSpeedButton* button);
+    void NotifyButtonPressed(int group, const TSpeedButton* sender);
+
+protected:
+    // Mouse input that reaches no enabled speed button, and keys.
+    virtual void FormMouseDown(const platform::MouseEvent&) {}
+    virtual void FormMouseUp(const platform::MouseEvent&) {}
+    virtual void FormDoubleClick(const platform::MouseEvent&) {}
+    virtual void FormMouseMove(int /*x*/, int /*y*/) {}
+    virtual void FormMouseLeave() {}
+
+    // platform::WindowEvents
+    void MouseDown(const platform::MouseEvent& event) override;
+    void MouseUp(const platform::MouseEvent& event) override;
+    void MouseDoubleClick(const platform::MouseEvent& event) override;
+    void MouseMove(int x, int y) override;
+    void MouseLeave() override;
+
+private:
+    void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) final;
+    TSpeedButton* ButtonAt(int x, int y) const;
+    static platform::MouseEvent Local(const platform::MouseEvent& event, const TSpeedButton& button);
+
+    QSize client_size_;
+    std::unique_ptr<platform::PlatformWindow> window_;
+    platform::WindowHandle handle_;
+    std::vector<std::unique_ptr<TSpeedButton>> buttons_;
+    TSpeedButton* captured_ = nullptr;
+    TSpeedButton* hovered_ = nullptr;
+};
+
+// Runs FormDestroy before the object goes.
+struct FormDeleter {
+    void operator()(TfLayeredForm* form) const
+    {
+        form->FormDestroy();
+        delete form;
+    }
+};
+
+template <class T>
+using FormPtr = std::unique_ptr<T, FormDeleter>;
+
+template <class T, class... Args>
+FormPtr<T> MakeForm(Args&&... args)
+{
+    FormPtr<T> form(new T(std::forward<Args>(args)...));
+    form->FormCreate();
+    return form;
+}

@@ -1,0 +1,12 @@
+#include "render_message.h"
+
+void PostRender(platform::WindowHandle window, std::uint8_t id, std::uint32_t data)
+{
+    platform::TheScheduler().Post(window, id, data);
+}
+
+void StartRenderingThread(platform::WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
+                          std::uint32_t interval)
+{
+    platform::TheScheduler().StartSequence(window, id, count, data, interval);
+}

@@ -1,0 +1,64 @@
+// The speed button of the layered windows. The window never shows the
+// button's own painting, so the button tells its window by render messages
+// when its look may have changed: Id 1 on a press (the beep), Id 41 after a
+// release, a group notice or a change of its enabled state.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "desktop.h"
+
+class TfLayeredForm;
+
+class TSpeedButton {
+public:
+    // Creates the button on its window with the window's own defaults:
+    // disabled, no group, all-up not allowed. The window owns it.
+    TSpeedButton(TfLayeredForm& parent, QString name, QRect bounds);
+
+    const QString& Name() const { return name_; }
+    QRect BoundsRect() const { return bounds_; }
+    // The Data that identifies this button in its window's messages.
+    std::uint32_t DataId() const { return data_id_; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool Down() const { return down_; }
+    void SetDown(bool value);
+    int GroupIndex() const { return group_index_; }
+    void SetGroupIndex(int value);
+    bool AllowAllUp() const { return allow_all_up_; }
+    void SetAllowAllUp(bool value);
+
+    int Tag = 0;
+    int NumGlyphs = 1;
+    QString Caption;
+    platform::CursorShape Cursor = platform::CursorShape::Arrow;
+    std::function<void(TSpeedButton&)> OnClick;
+    std::function<void(TSpeedButton&)> OnMouseEnter;
+
+    // Mouse input in the button's own coordinates, from its window.
+    void MouseDown(const platform::MouseEvent& event);
+    void MouseUp(const platform::MouseEvent& event);
+    void MouseEnter();
+    // A button of `group` went down (the window tells every button).
+    void ButtonPressed(int group, const TSpeedButton* sender);
+
+private:
+    void UpdateExclusive();
+    void Report();
+
+    TfLayeredForm& parent_;
+    QString name_;
+    QRect bounds_;
+    std::uint32_t data_id_;
+    bool enabled_ = true;
+    bool down_ = false;
+    bool pressed_ = false; // held down by the mouse
+    bool dragging_ = false;
+    int group_index_ = 0;
+    bool allow_all_up_ = false;
+};

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "render_message.h"
+#include "simulated_scheduler.h"
+
+namespace {
+
+// Records every message it gets as "time:Id/phase/step/count".
+struct Recorder : platform::MessageTarget {
+    platform::SimulatedScheduler& clock;
+    std::vector<std::string> seen;
+    std::function<void(const TRenderMessage&)> also;
+    explicit Recorder(platform::SimulatedScheduler& c) : clock(c) {}
+    void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) override
+    {
+        const TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
+        std::ostringstream line;
+        line << clock.Now() << ":" << int(msg.Id) << "/" << int(msg.Phase) << "/" << int(msg.Step) << "/"
+             << int(msg.Count);
+        seen.push_back(line.str());
+        if (also) also(msg);
+    }
+};
+
+struct Simulated : ::testing::Test {
+    platform::SimulatedScheduler clock;
+    void SetUp() override { platform::InstallScheduler(&clock); }
+    void TearDown() override { platform::InstallScheduler(nullptr); }
+};
+
+} // namespace
+
+using Sequences = Simulated;
+
+TEST_F(Sequences, PostBeginStepsAndEndOnTheirSchedule)
+{
+    struct Case { int count; std::vector<std::string> want; };
+    for (const auto& [count, want] : std::vector<Case>{
+             {0, {"0:9/1/1/0", "0:9/3/1/0"}},
+             {1, {"0:9/1/1/1", "0:9/2/1/1", "40:9/3/2/1"}},
+             {3, {"0:9/1/1/3", "0:9/2/1/3", "40:9/2/2/3", "80:9/2/3/3", "120:9/3/4/3"}}}) {
+        platform::SimulatedScheduler fresh;
+        platform::InstallScheduler(&fresh);
+        Recorder window(fresh);
+        StartRenderingThread(fresh.Register(&window), 9, static_cast<std::uint8_t>(count), 0, 40);
+        EXPECT_TRUE(fresh.RunUntilQuiet(10000));
+        EXPECT_EQ(window.seen, want) << "Count " << count;
+    }
+}
+
+TEST_F(Sequences, LongSequencesCarryTheirStepsAndWrapAt256)
+{
+    for (int count : {15, 255}) {
+        Recorder window(clock);
+        std::vector<TRenderMessage> steps;
+        window.also = [&](const TRenderMessage& msg) { steps.push_back(msg); };
+        StartRenderingThread(clock.Register(&window), 40, static_cast<std::uint8_t>(count), 77, 10);
+        clock.RunUntilQuiet(100000);
+        ASSERT_EQ(static_cast<int>(steps.size()), count + 2);
+        EXPECT_EQ(steps[count].Step, count) << "last step";
+        EXPECT_EQ(steps[count + 1].Phase, rpEnd);
+        EXPECT_EQ(steps[count + 1].Step, count == 255 ? 0 : count + 1);
+        EXPECT_EQ(steps[count + 1].Count, count);
+        EXPECT_EQ(steps[count + 1].Data, 77u);
+    }
+}
+
+TEST_F(Sequences, TwoSequencesInterleaveByPostingTime)
+{
+    Recorder window(clock);
+    const auto handle = clock.Register(&window);
+    StartRenderingThread(handle, 1, 2, 0, 40);
+    clock.RunFor(20);
+    StartRenderingThread(handle, 2, 2, 0, 40);
+    clock.RunUntilQuiet(1000);
+    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:1/1/1/2", "0:1/2/1/2", "20:2/1/1/2", "20:2/2/1/2", "40:1/2/2/2",
+                                                     "60:2/2/2/2", "80:1/3/3/2", "100:2/3/3/2"}));
+}
+
+TEST_F(Sequences, ABareRequestArrivesAsACueAndLaterPostsWaitTheirTurn)
+{
+    Recorder window(clock);
+    const auto handle = clock.Register(&window);
+    window.also = [&](const TRenderMessage& msg) {
+        if (msg.Id == 41) {
+            EXPECT_EQ(msg.Data, 0xDEADBEEFu);
+            StartRenderingThread(handle, 5, 1, 0, 40); // started inside a handler...
+            PostRender(handle, 6, 0);                  // ...posts after what the handler posts
+        }
+    };
+    PostRender(handle, 41, 0xDEADBEEF);
+    clock.RunUntilQuiet(1000);
+    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:41/0/0/0", "0:6/0/0/0", "0:5/1/1/1", "0:5/2/1/1", "40:5/3/2/1"}));
+}
+
+TEST_F(Sequences, APauseLetsSequencesPostButHandlesNothingAndHoldsTimers)
+{
+    Recorder window(clock);
+    const auto handle = clock.Register(&window);
+    std::vector<double> ticks;
+    const auto timer = clock.StartTimer(40, [&] { ticks.push_back(clock.Now()); });
+    window.also = [&](const TRenderMessage& msg) {
+        if (msg.Id == 7 && msg.Phase == rpBegin) clock.Pause(1000);
+    };
+    StartRenderingThread(handle, 7, 2, 0, 40);
+    clock.RunFor(1200);
+    clock.StopTimer(timer);
+    // Begin at 0 pauses to 1000; the steps and the end posted meanwhile are
+    // handled right after, in order; the timer ticks once for the whole pause.
+    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:7/1/1/2", "1000:7/2/1/2", "1000:7/2/2/2", "1000:7/3/3/2"}));
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], 1000);
+    EXPECT_EQ(ticks[1], 1040);
+}
+
+TEST_F(Sequences, PostsToAWindowThatHasGoneAreDropped)
+{
+    Recorder window(clock);
+    const auto handle = clock.Register(&window);
+    StartRenderingThread(handle, 3, 5, 0, 40);
+    clock.RunFor(50);
+    const std::size_t before = window.seen.size();
+    clock.Unregister(handle);
+    EXPECT_TRUE(clock.RunUntilQuiet(1000));
+    EXPECT_EQ(window.seen.size(), before);
+}
