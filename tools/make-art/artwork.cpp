@@ -646,7 +646,7 @@ QImage doorPad()
     p.strokePath(panel, QPen(QColor(0, 0, 0, 190), 1.2));
 
     // Name plate at the top centre (it stays in view when the pad is open).
-    const QRectF plate(112, 11, 86, 18);
+    const QRectF plate(104, 11, 102, 18);
     p.setPen(Qt::NoPen);
     p.fillPath(roundedRect(plate.translated(0, 1.2), 4), QColor(0, 0, 0, 220));
     QLinearGradient metal(plate.topLeft(), plate.bottomLeft());
