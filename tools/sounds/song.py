@@ -188,7 +188,7 @@ def main():
         w.setframerate(RATE)
         w.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(v * 32767)))) for v in organ.buf))
 
-    run(SOX + ["-m", "-v", "1.0", voice, "-v", "0.7", organ_path, args.out,
+    run(SOX + ["-m", "-v", "1.0", voice, "-v", "0.4", organ_path, args.out,
                "reverb", "30", "50", "50", "100", "8", "trim", "0", f"{total}s"])
     shutil.rmtree(args.work, ignore_errors=True)
 
