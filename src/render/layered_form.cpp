@@ -50,7 +50,7 @@ void TfLayeredForm::PlayEffect(std::uint8_t id, const std::string& res_name, dou
 
 const QImage& TfLayeredForm::GetSurface() const
 {
-    return *Image->Surface;
+    return Image->Surface();
 }
 
 std::uint32_t TfLayeredForm::AdoptButton(TSpeedButton* button)

@@ -1,0 +1,161 @@
+#include "stage_session.h"
+
+#include <QImage>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "audio_output.h"
+#include "desktop.h"
+#include "scheduler.h"
+
+namespace {
+
+const char* PhaseName(std::uint8_t phase)
+{
+    static const char* names[] = {"rpCue", "rpBegin", "rpStep", "rpEnd", "rpSoundStart", "rpSoundLevel", "rpSoundEnd"};
+    return phase < 7 ? names[phase] : "rp?";
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool Number(const std::string& text, long long& value)
+{
+    try {
+        std::size_t used = 0;
+        value = std::stoll(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<platform::KeyEvent> KeyNamed(const std::string& name)
+{
+    using platform::Key;
+    static const std::pair<const char*, Key> keys[] = {{"Left", Key::Left},   {"Right", Key::Right},
+                                                        {"Up", Key::Up},       {"Down", Key::Down},
+                                                        {"Tab", Key::Tab},     {"Return", Key::Return},
+                                                        {"Escape", Key::Escape}, {"Delete", Key::Delete}};
+    for (const auto& [word, key] : keys) {
+        if (name == word) return platform::KeyEvent{key, 0, false};
+    }
+    const QString text = QString::fromStdString(name);
+    if (text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate())) {
+        return platform::KeyEvent{Key::Character, text.toUcs4().value(0), false};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+StageSession::StageSession()
+{
+    platform::InstallScheduler(&clock_);
+    platform::InstallDesktop(&desktop_);
+    audio_ = std::make_unique<platform::ClockAudioOutput>(clock_);
+    platform::InstallAudioOutput(audio_.get());
+    desktop_.log = [this](const std::string& text) { Line(text); };
+    clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
+}
+
+StageSession::~StageSession()
+{
+    platform::InstallAudioOutput(nullptr);
+    platform::InstallDesktop(nullptr);
+    platform::InstallScheduler(nullptr);
+}
+
+void StageSession::Line(const std::string& text)
+{
+    if (out_) {
+        *out_ << "[" << std::llround(clock_.Now()) << "] " << text << "\n";
+    }
+}
+
+void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
+{
+    if (!trace_) return;
+    std::ostringstream line;
+    line << clock_.WindowName(window) << " " << (wparam & 0xFF) << " " << PhaseName((wparam >> 8) & 0xFF) << " "
+         << ((wparam >> 16) & 0xFF) << "/" << (wparam >> 24) << " " << lparam;
+    Line(line.str());
+}
+
+std::string StageSession::RunCommand(const std::string& raw)
+{
+    const std::vector<std::string> words = Words(raw);
+    if (words.empty() || words[0][0] == '#') {
+        return {};
+    }
+    const std::string& command = words[0];
+    const std::size_t args = words.size() - 1;
+    long long a = 0, b = 0;
+
+    if (command == "wait" && args == 1 && Number(words[1], a) && a >= 0) {
+        clock_.RunFor(static_cast<double>(a));
+    } else if (command == "until-quiet" && args <= 1) {
+        long long limit = 600000;
+        if (args == 1 && (!Number(words[1], limit) || limit < 0)) return "until-quiet takes a number of milliseconds";
+        clock_.RunUntilQuiet(static_cast<double>(limit), busy);
+    } else if ((command == "click" || command == "dblclick" || command == "hover") && args == 3 &&
+               Number(words[2], a) && Number(words[3], b)) {
+        const QString window = QString::fromStdString(words[1]);
+        const int x = static_cast<int>(a), y = static_cast<int>(b);
+        const bool found = command == "click"      ? desktop_.Click(window, x, y)
+                           : command == "dblclick" ? desktop_.DoubleClick(window, x, y)
+                                                   : desktop_.Hover(window, x, y);
+        if (!found) return "no window " + words[1] + " on the screen";
+        clock_.RunDue();
+    } else if (command == "key" && args == 1) {
+        const auto key = KeyNamed(words[1]);
+        if (!key) return "unknown key " + words[1];
+        desktop_.Key(*key);
+        clock_.RunDue();
+    } else if ((command == "open-file" || command == "save-file") && args >= 1) {
+        const std::string path = raw.substr(raw.find(words[1]));
+        std::optional<std::string> answer;
+        if (path != "cancel") answer = path;
+        if (command == "open-file") desktop_.AnswerOpen(answer);
+        else desktop_.AnswerSave(answer);
+    } else if ((command == "activate" || command == "deactivate") && args == 0) {
+        desktop_.SetActive(command == "activate");
+        clock_.RunDue();
+    } else if (command == "shot" && args == 1) {
+        if (!desktop_.Compose().save(QString::fromStdString(words[1]), "PNG")) {
+            return "cannot write " + words[1];
+        }
+        Line("shot " + words[1]);
+    } else if (command == "console" && args == 0) {
+        Line("--- console");
+        if (out_) *out_ << (console_text ? console_text().toStdString() : std::string()) << "\n---\n";
+    } else if (command == "trace" && args == 1 && (words[1] == "on" || words[1] == "off")) {
+        trace_ = words[1] == "on";
+    } else {
+        return "cannot read: " + raw;
+    }
+    return {};
+}
+
+int StageSession::RunScript(std::istream& script, std::ostream& errors)
+{
+    std::string line;
+    int number = 0;
+    while (!Ended() && std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string error = RunCommand(line);
+        if (!error.empty()) {
+            errors << "script line " << number << ": " << error << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// A whole program run headless under the simulated clock: the simulated
+// scheduler, the virtual desktop and the clock-driven audio output, and the
+// script language of vantrel-stage. Needs a QApplication on the offscreen
+// platform.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "audio_clock_output.h"
+#include "simulated_scheduler.h"
+#include "stage_desktop.h"
+
+class StageSession {
+public:
+    StageSession();
+    ~StageSession();
+
+    platform::SimulatedScheduler& Clock() { return clock_; }
+    platform::StageDesktop& Desktop() { return desktop_; }
+
+    // Where transcript lines go, each prefixed with "[time] ".
+    void SetTranscript(std::ostream* out) { out_ = out; }
+    void Line(const std::string& text);
+
+    // The console's visible text, for the `console` command.
+    std::function<QString()> console_text;
+    // Whether something still types or moves that timers alone do not show.
+    std::function<bool()> busy;
+
+    // Runs a script; 0 at its end or when the program ended, 1 on a script
+    // error (reported on `errors` with the line number).
+    int RunScript(std::istream& script, std::ostream& errors);
+    // One script line; an error message, or empty when it ran.
+    std::string RunCommand(const std::string& line);
+
+    bool Ended() const { return desktop_.QuitRequested(); }
+
+private:
+    void Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam);
+
+    platform::SimulatedScheduler clock_;
+    platform::StageDesktop desktop_;
+    std::unique_ptr<platform::ClockAudioOutput> audio_;
+    std::ostream* out_ = nullptr;
+    bool trace_ = false;
+};

@@ -1,0 +1,15 @@
+#include "forms.h"
+
+#include "layered_form.h"
+
+TfMain* fMain = nullptr;
+TfNumberButtons* fNumberButtons = nullptr;
+TfCommandButtons* fCommandButtons = nullptr;
+TfDoor* fDoor = nullptr;
+TfDisplay* fDisplay = nullptr;
+TfHAL* fHAL = nullptr;
+
+platform::WindowHandle HandleOf(const TfLayeredForm* form)
+{
+    return form ? form->Handle() : platform::NoWindow;
+}
