@@ -1,0 +1,30 @@
+// 32-bit bitmaps: premultiplied ARGB32, that is blue, green, red, alpha bytes
+// in memory on this platform, rows from the top. Whoever makes one owns it.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using Bitmap32 = QImage;
+
+inline constexpr QImage::Format Bitmap32Format = QImage::Format_ARGB32_Premultiplied;
+
+// A resource that exists but does not decode as a PNG image.
+class EInvalidImage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Width x Height pixels, every byte 0 (transparent black). A size of 0 or
+// less in either direction gives an empty (null) bitmap.
+std::unique_ptr<Bitmap32> NewBitmap32(std::int32_t Width, std::int32_t Height);
+
+// The PNG resource Name (any case) with colour premultiplied as
+// (c x a + 255) div 256 and the image's own alpha; an image without alpha is
+// opaque. Colour values are used as stored: no gamma or profile conversion.
+// Throws EAssertion when there is no such resource, EInvalidImage when it
+// does not decode.
+std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name);

@@ -1,0 +1,135 @@
+#include "layered_image.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <cstring>
+
+#include "assertion.h"
+
+namespace {
+
+constexpr const char* kUnit = "LayeredImage";
+
+QRectF ToRectF(const QRect& r)
+{
+    return QRectF(r.left(), r.top(), double(r.right()) - r.left() + 1, double(r.bottom()) - r.top() + 1);
+}
+
+// Premultiplied source-over at constant alpha: each source channel becomes
+// s' = s x alpha / 255 and each destination channel s' + d x (255 - s'a) / 255,
+// both rounded to nearest; nearest source pixel when the sizes differ.
+void BlendOver(Bitmap32& target, const Bitmap32& source, const QRect& src, const QRect& dst, std::uint8_t alpha)
+{
+    if (alpha == 0 || dst.isEmpty() || !RectInside(src, source.rect())) {
+        return;
+    }
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // The raster engine keeps opacity as round(o x 256) and blends with
+    // (that x 255) >> 8. a / 255 would come back one short for many alphas
+    // (1 as 0, 127 as 126); this value comes back as exactly alpha.
+    painter.setOpacity(((alpha * 256 + 254) / 255) / 256.0);
+    painter.drawImage(ToRectF(dst), source, ToRectF(src));
+}
+
+std::unique_ptr<Bitmap32> CopyOf(const Bitmap32& bitmap)
+{
+    if (bitmap.format() == Bitmap32Format) {
+        return std::make_unique<Bitmap32>(bitmap.copy());
+    }
+    return std::make_unique<Bitmap32>(bitmap.convertToFormat(Bitmap32Format));
+}
+
+} // namespace
+
+TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit)
+    : form_(Form)
+{
+    if (form_ == nullptr) {
+        Assert("TLayeredImage.Create : La fiche ne peut être nil", kUnit);
+    }
+    size_ = form_->OuterSize();
+    background_ = NewBitmap32(size_.width(), size_.height());
+    surface_ = NewBitmap32(size_.width(), size_.height());
+    Clear(Commit);
+}
+
+TLayeredImage::~TLayeredImage() = default;
+
+void TLayeredImage::ClearRect(const QRect& Rect, bool Commit)
+{
+    const QRect r = IntersectRect(Rect, surface_->rect());
+    // Zeroing r and blending the Background's r over it at full alpha leaves
+    // exactly the Background's pixels, so copy them. A Background that does
+    // not cover r blends nothing and leaves the zeros.
+    const bool covered = RectInside(r, background_->rect());
+    const std::size_t bytes = r.isEmpty() ? 0 : std::size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* row = surface_->scanLine(y) + std::size_t(r.left()) * 4;
+        if (covered) {
+            std::memcpy(row, background_->constScanLine(y) + std::size_t(r.left()) * 4, bytes);
+        } else {
+            std::memset(row, 0, bytes);
+        }
+    }
+    blend_.SourceConstantAlpha = Opacity; // as every Draw of a bitmap ends
+    if (Commit) {
+        Update();
+    }
+}
+
+void TLayeredImage::Clear(bool Commit)
+{
+    ClearRect(Rect(0, 0, size_.width(), size_.height()), Commit);
+}
+
+void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
+                         std::uint8_t Alpha)
+{
+    if (Mode == dmClearAll) {
+        ClearRect(surface_->rect(), false);
+    } else if (Mode == dmClearRect) {
+        ClearRect(DstRect, false);
+    }
+    if (Bitmap == nullptr) {
+        return; // the reset stays; Opacity is not taken
+    }
+    // A shared copy, so that drawing the Surface onto itself reads the pixels
+    // from before the draw (the painter detaches the Surface).
+    const Bitmap32 source = *Bitmap;
+    BlendOver(*surface_, source, SrcRect, DstRect, Alpha);
+    blend_.SourceConstantAlpha = Opacity;
+}
+
+void TLayeredImage::DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint8_t Alpha)
+{
+    const QRect whole = Rect(0, 0, Bitmap.width(), Bitmap.height());
+    Draw(&Bitmap, whole, whole, Mode, Alpha);
+}
+
+void TLayeredImage::Update()
+{
+    form_->Present(*surface_, blend_.SourceConstantAlpha);
+}
+
+void TLayeredImage::Push()
+{
+    stack_.push_back(std::move(background_));
+    background_ = CopyOf(*surface_);
+}
+
+void TLayeredImage::Pop()
+{
+    if (stack_.empty()) {
+        Assert("TLayeredImage.Pop : Pas d'image dans le stack.", kUnit);
+    }
+    background_ = std::move(stack_.back());
+    stack_.pop_back();
+}
+
+void TLayeredImage::SetBackground(const Bitmap32& Bitmap)
+{
+    background_ = CopyOf(Bitmap);
+    Clear(true);
+}

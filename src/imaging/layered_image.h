@@ -1,0 +1,84 @@
+// The whole look of one layered window: the Surface it shows, the Background
+// that clearing returns to, and a stack of saved backgrounds.
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bitmap32.h"
+#include "rect.h"
+#include "surface_host.h"
+
+// What Draw resets before it blends.
+enum TDrawMode : std::uint8_t {
+    dmOver = 0,      // nothing
+    dmClearAll = 1,  // the whole surface
+    dmClearRect = 2, // the destination rectangle
+};
+
+// How surfaces are blended and presented: premultiplied source-over with a
+// constant alpha. Only SourceConstantAlpha ever changes.
+struct TBlendFunction {
+    std::uint8_t BlendOp = 0;    // source over
+    std::uint8_t BlendFlags = 0;
+    std::uint8_t SourceConstantAlpha = 255;
+    std::uint8_t AlphaFormat = 1; // per-pixel alpha, premultiplied
+};
+
+class TLayeredImage final {
+public:
+    // Form is the window presenting the surface; not owned, must not be null.
+    // Commit presents the fresh, fully transparent surface at once.
+    TLayeredImage(platform::SurfaceHost* Form, bool Commit);
+    TLayeredImage(const TLayeredImage&) = delete;
+    TLayeredImage& operator=(const TLayeredImage&) = delete;
+    ~TLayeredImage();
+
+    // Resets the part of Rect inside the window to the Background.
+    void ClearRect(const QRect& Rect, bool Commit);
+    void Clear(bool Commit);
+
+    // Resets according to Mode, then blends the SrcRect part of Bitmap onto
+    // the DstRect part of the Surface at constant alpha Alpha, by nearest
+    // pixel when the sizes differ. A null Bitmap only resets; a SrcRect not
+    // wholly inside Bitmap, or an empty rectangle, blends nothing. Does not
+    // present.
+    void Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
+              std::uint8_t Alpha);
+    // The whole bitmap onto the same rectangle at the top-left corner.
+    void DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint8_t Alpha);
+
+    // Presents the Surface at Blend().SourceConstantAlpha (not Opacity).
+    void Update();
+
+    // Saves the Background and makes the current Surface the Background.
+    void Push();
+    // Makes the most recently saved background current again. Leaves the
+    // Surface as it is: the caller clears and presents when it wants it seen.
+    void Pop();
+    // A copy of Bitmap becomes the Background; the Surface is reset to it and
+    // presented.
+    void SetBackground(const Bitmap32& Bitmap);
+
+    platform::SurfaceHost* Form() const { return form_; }
+    const Bitmap32& Background() const { return *background_; }
+    const Bitmap32& Surface() const { return *surface_; }
+    QSize Size() const { return size_; }
+    const TBlendFunction& Blend() const { return blend_; }
+
+    // Window-wide constant alpha, written by windows. It reaches the screen
+    // only through the next Draw that blends (Clear and ClearRect make one),
+    // which copies it into Blend().SourceConstantAlpha.
+    std::uint8_t Opacity = 255;
+
+private:
+    platform::SurfaceHost* form_;
+    QSize size_;
+    std::unique_ptr<Bitmap32> background_;
+    std::unique_ptr<Bitmap32> surface_;
+    std::vector<std::unique_ptr<Bitmap32>> stack_; // saved backgrounds, top at the back
+    TBlendFunction blend_;
+};
