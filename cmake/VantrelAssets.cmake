@@ -8,7 +8,8 @@ set(VANTREL_CONSOLE_FONT /usr/share/wine/fonts/tahoma.ttf)
 function(vantrel_embed_assets target)
     file(GLOB images CONFIGURE_DEPENDS ${VANTREL_RESOURCE_DIR}/images/*.png)
     file(GLOB sounds CONFIGURE_DEPENDS ${VANTREL_RESOURCE_DIR}/sounds/*.wav)
-    set(files ${images} ${sounds} ${VANTREL_RESOURCE_DIR}/strings.tsv)
+    file(GLOB icons CONFIGURE_DEPENDS ${VANTREL_RESOURCE_DIR}/icons/*.png)
+    set(files ${images} ${sounds} ${icons} ${VANTREL_RESOURCE_DIR}/strings.tsv)
     qt_add_resources(${target} "${target}_assets"
         PREFIX "/res"
         BASE ${VANTREL_RESOURCE_DIR}

@@ -55,7 +55,7 @@ enum class WindowRole {
     Satellite, // no taskbar entry, never takes the focus from the main window
 };
 
-enum class CursorShape { Arrow, PointingHand, Forbidden, Cross };
+enum class CursorShape { Arrow, PointingHand, NoDrop, Drag, Cross };
 
 class PlatformWindow : public SurfaceHost {
 public:

@@ -63,7 +63,8 @@ Qt::CursorShape QtCursor(CursorShape shape)
 {
     switch (shape) {
     case CursorShape::PointingHand: return Qt::PointingHandCursor;
-    case CursorShape::Forbidden: return Qt::ForbiddenCursor;
+    case CursorShape::NoDrop: return Qt::ForbiddenCursor;
+    case CursorShape::Drag: return Qt::DragMoveCursor;
     case CursorShape::Cross: return Qt::CrossCursor;
     case CursorShape::Arrow: break;
     }

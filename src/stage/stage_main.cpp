@@ -1,0 +1,57 @@
+// vantrel-stage: runs the whole program headless under a simulated clock,
+// driven by a script, and prints a transcript.
+#include <QApplication>
+#include <QLocale>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "display.h"
+#include "forms.h"
+#include "program.h"
+#include "stage_session.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: vantrel-stage SCRIPT   ('-' reads the script from standard input)\n"
+    "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW X Y | key NAME |\n"
+    "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
+    "              shot FILE | console | trace on|off";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::string(argv[1]) == "--help") {
+        std::fprintf(argc == 2 ? stdout : stderr, "%s\n", Usage);
+        return argc == 2 ? 0 : 2;
+    }
+    std::ifstream file;
+    std::istream* script = &std::cin;
+    if (std::string(argv[1]) != "-") {
+        file.open(argv[1]);
+        if (!file) {
+            std::fprintf(stderr, "vantrel-stage: cannot open %s\n%s\n", argv[1], Usage);
+            return 2;
+        }
+        script = &file;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    QLocale::setDefault(QLocale::c()); // the same transcript on every machine
+
+    StageSession session;
+    session.SetTranscript(&std::cout);
+    session.console_text = [] { return fDisplay ? fDisplay->VisibleText() : QString(); };
+    int status = 0;
+    {
+        Program program(0);
+        session.Clock().RunDue();
+        status = session.RunScript(*script, std::cerr);
+    }
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,51 @@
+// vantrel: the sudoku-solving talking-machine console on the desktop.
+#include <QApplication>
+#include <QIcon>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "audio_qt_output.h"
+#include "program.h"
+#include "qt_desktop.h"
+#include "realtime_scheduler.h"
+
+int main(int argc, char** argv)
+{
+    // The windows place themselves at exact screen positions, which only X11
+    // allows: on a Wayland desktop the program runs through XWayland.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform.startsWith("wayland")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !platform::HasXDisplay()) {
+        std::fprintf(stderr, "vantrel: no X display to show the console on (DISPLAY is not set or cannot be opened)\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/res/icons/vantrel-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
+
+    // Lives until the process ends: sequence threads may still post to it.
+    auto* scheduler = new platform::RealtimeScheduler;
+    platform::InstallScheduler(scheduler);
+    platform::QtDesktop desktop;
+    platform::InstallDesktop(&desktop);
+    std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput(*scheduler);
+    platform::InstallAudioOutput(audio.get());
+
+    int status = 0;
+    {
+        const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        Program program(seed);
+        status = QApplication::exec();
+    }
+    scheduler->Close();
+    platform::InstallAudioOutput(nullptr);
+    return status;
+}

@@ -1,0 +1,47 @@
+#include "program.h"
+
+#include "command_buttons.h"
+#include "display.h"
+#include "door.h"
+#include "forms.h"
+#include "hal.h"
+#include "main_form.h"
+#include "number_buttons.h"
+
+Program::Program(std::uint32_t seed)
+{
+    fMain = MakeForm<TfMain>(seed).release();
+    fNumberButtons = MakeForm<TfNumberButtons>().release();
+    fCommandButtons = MakeForm<TfCommandButtons>().release();
+    fDoor = MakeForm<TfDoor>().release();
+    fDisplay = new TfDisplay();
+    fHAL = MakeForm<TfHAL>().release();
+    platform::TheDesktop().SetActivationHandler([](bool active) {
+        if (!fMain) return;
+        if (active) {
+            fMain->PinWindows();
+        } else {
+            fMain->UnpinWindows();
+        }
+    });
+    fMain->FormShow();
+}
+
+Program::~Program()
+{
+    platform::TheDesktop().SetActivationHandler({});
+    // The satellites first, the main window, which owns the puzzle, last.
+    FormDeleter destroy;
+    destroy(fHAL);
+    fHAL = nullptr;
+    delete fDisplay;
+    fDisplay = nullptr;
+    destroy(fDoor);
+    fDoor = nullptr;
+    destroy(fCommandButtons);
+    fCommandButtons = nullptr;
+    destroy(fNumberButtons);
+    fNumberButtons = nullptr;
+    destroy(fMain);
+    fMain = nullptr;
+}
