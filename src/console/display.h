@@ -1,0 +1,84 @@
+// The status console: a small stay-on-top window that types the program's
+// messages in green on black, one character every 50 ms, always followed by
+// the cursor mark. Other windows only queue text and return at once.
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "desktop.h"
+#include "scheduler.h"
+
+class QTextEdit;
+class QWidget;
+
+// Reaching it while typing wipes the console; never shown.
+inline constexpr char32_t ClearMark = U'\f';
+// Ends the console's text; typed characters go in front of it.
+inline constexpr char32_t CursorMark = U'\u00a4';
+
+class TfDisplay {
+public:
+    static constexpr int ClientWidth = 228;
+    static constexpr int ClientHeight = 125;
+    static constexpr std::uint32_t TypingInterval = 50; // ms per character
+    // More displayed lines than this and the next character wipes first.
+    static constexpr int MaxLines = 8;
+
+    // Builds the widget and its window (hidden) on TheDesktop(); while it
+    // lives, fDisplay points to it.
+    TfDisplay();
+    ~TfDisplay();
+    TfDisplay(const TfDisplay&) = delete;
+    TfDisplay& operator=(const TfDisplay&) = delete;
+
+    // Queues Text, after a wipe when clear_first; typing starts with the next
+    // tick, and a tick already due is neither restarted nor delayed.
+    void Print(const QString& text, bool clear_first);
+    // Print of the text and a carriage return.
+    void PrintLine(const QString& text, bool clear_first = false);
+    // Queues "Caption 12.34 ms" with the unit that keeps the figure above
+    // one; nothing at all for a nanosecond or less.
+    void PrintTime(const QString& caption, long double seconds);
+
+    void Show();
+    void Hide();
+    bool IsVisible() const;
+    void Move(int x, int y);
+    QPoint Position() const;
+    QSize Size() const { return {ClientWidth, ClientHeight}; }
+    void SetStayOnTop(bool on_top);
+
+    // What the console shows, lines separated by '\n'.
+    QString VisibleText() const;
+    // Lines as displayed at the console's width (wrapped lines count as
+    // several, a last empty line does not), shown or not.
+    int LineCount() const;
+    // Characters still to type.
+    std::size_t PendingCount() const { return PendingText.size(); }
+
+    // The look of the console, for the stage and screenshots.
+    QWidget& Content() const { return *frame_; }
+    platform::PlatformWindow& Window() const { return *window_; }
+
+private:
+    void Timer1Timer();
+    void StartTimer();
+    void StopTimer();
+    void SetMemoText(const QString& text);
+
+    std::unique_ptr<QWidget> frame_; // outlives window_, which shows it
+    QTextEdit* Memo1 = nullptr;      // child of frame_
+    std::unique_ptr<platform::PlatformWindow> window_;
+    QString text_; // the memo's text, lines separated by '\n'
+    std::deque<char32_t> PendingText;
+    std::optional<platform::TimerId> Timer1;
+    bool cursor_shown_ = false; // the text ends with CursorMark (after the first wipe)
+};
+
+// The console of this process, or null when there is none.
+extern TfDisplay* fDisplay;
