@@ -1,0 +1,199 @@
+#include "door.h"
+
+#include "display.h"
+#include "forms.h"
+#include "main_form.h"
+#include "rect.h"
+#include "texts.h"
+
+namespace {
+
+// Tells the main window the pad is open.
+constexpr std::uint8_t idMainDoorOpened = 7;
+
+constexpr std::uint32_t StepInterval = 40;
+constexpr std::uint8_t LockSteps = 5;
+constexpr std::uint8_t RedOffSteps = 10;
+constexpr std::uint8_t LightSteps = 40;
+constexpr std::uint8_t SlideSteps = 40;
+constexpr double LockVolume = 0.2;
+
+// Fully open, the pad's top rows stay visible below the grid.
+constexpr int ShownWhenOpen = 40;
+
+void Print(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->Print(text, clear_first);
+}
+
+void PrintLine(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->PrintLine(text, clear_first);
+}
+
+} // namespace
+
+TfDoor::TfDoor() : TfLayeredForm(QStringLiteral("fDoor"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+{
+}
+
+void TfDoor::FormCreate()
+{
+    TfLayeredForm::FormCreate();
+    Opened = false;
+    DoorFrame = LoadPngToBmp("DOOR_FRAME");
+    DoorLight = LoadPngToBmp("DOOR_LIGHT");
+    DoorRedLight = LoadPngToBmp("DOOR_RED_LIGHT");
+    Door = LoadPngToBmp("DOOR");
+    Image->SetBackground(*DoorFrame);
+    StartRendering(idStartUp, 1, 0, StepInterval);
+}
+
+void TfDoor::FormDestroy()
+{
+    DoorFrame.reset();
+    DoorLight.reset();
+    DoorRedLight.reset();
+    Door.reset();
+    TfLayeredForm::FormDestroy();
+}
+
+void TfDoor::StartIfAllowed(std::uint8_t id)
+{
+    // Opened changes only at the very end of a run, so a second request of
+    // the same kind during a run would start an interleaved second run (and
+    // a second activation of the palette): the pad must be at rest.
+    const bool allowed = !moving_ && ((id == idOpen && !Opened) || (id == idClose && Opened));
+    if (!allowed) {
+        return;
+    }
+    moving_ = true;
+    StartRendering(id, 1, 0, StepInterval);
+}
+
+void TfDoor::DrawSlidingDoor(int off)
+{
+    const int width = Width(), height = Height();
+    Image->Draw(Door.get(), Rect(0, 0, width, height - off), Rect(0, off, width, height), dmClearAll, 255);
+    Image->DrawBitmap(*DoorLight, dmOver, 255);
+}
+
+void TfDoor::Render(TRenderMessage& msg)
+{
+    TfLayeredForm::Render(msg);
+    if (msg.Phase == rpCue) {
+        StartIfAllowed(msg.Id); // a bare request never presents
+        return;
+    }
+    const int travel = Height() - ShownWhenOpen;
+    switch (msg.Id) {
+    case idStartUp: // the frame lies over the pad
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*Door, dmOver, 255);
+            Image->DrawBitmap(*DoorFrame, dmOver, 255);
+        }
+        break;
+
+    // Opening.
+    case idOpen: // the closed look becomes the background of the lights
+        if (msg.Phase == rpBegin) {
+            Print(Text("OpeningPad"), false);
+            Image->Push();
+        } else if (msg.Phase == rpStep) {
+            platform::TheScheduler().Pause(PhaseWait);
+            StartRendering(idOpenRedOn, LockSteps, 0, StepInterval);
+        }
+        break;
+    case idOpenRedOn: // red lock light fades in, one lock click per step
+        if (msg.Phase == rpStep) {
+            PlayEffect(0, "LOCKDOOR", LockVolume);
+            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idOpenRedOff, RedOffSteps, 0, StepInterval);
+        }
+        break;
+    case idOpenRedOff:
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idLightOn, LightSteps, 0, StepInterval);
+        }
+        break;
+    case idLightOn: // panel light fades in; then the frame alone is the background
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            Image->Pop();
+            platform::TheScheduler().Pause(PhaseWait);
+            StartRendering(idSlideOpen, SlideSteps, 0, StepInterval);
+        }
+        break;
+    case idSlideOpen:
+        if (msg.Phase == rpBegin) {
+            PlayEffect(0, "SLIDEDOOR", 1.0);
+        } else if (msg.Phase == rpStep) {
+            DrawSlidingDoor(RampUp(msg, travel));
+        } else if (msg.Phase == rpEnd) {
+            PrintLine(Text("Success"), false);
+            Opened = true;
+            moving_ = false;
+            PostRender(HandleOf(fMain), idMainDoorOpened, 0);
+        }
+        break;
+
+    // Closing.
+    case idClose:
+        if (msg.Phase == rpBegin) {
+            Print(Text("ClosingPad"), false);
+        } else if (msg.Phase == rpStep) {
+            StartRendering(idSlideClosed, SlideSteps, 0, StepInterval);
+        }
+        break;
+    case idSlideClosed:
+        if (msg.Phase == rpBegin) {
+            PlayEffect(0, "SLIDEDOOR", 1.0);
+        } else if (msg.Phase == rpStep) {
+            DrawSlidingDoor(RampDown(msg, travel));
+        } else if (msg.Phase == rpEnd) {
+            platform::TheScheduler().Pause(PhaseWait);
+            StartRendering(idLightOff, LightSteps, 0, StepInterval);
+        }
+        break;
+    case idLightOff:
+        if (msg.Phase == rpBegin) {
+            // The pad over the frame becomes the background of the lights;
+            // the first step shows it.
+            Image->DrawBitmap(*Door, dmClearAll, 255);
+            Image->Push();
+            return;
+        }
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idCloseRedOn, LockSteps, 0, StepInterval);
+        }
+        break;
+    case idCloseRedOn:
+        if (msg.Phase == rpStep) {
+            PlayEffect(0, "LOCKDOOR", LockVolume);
+            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idCloseRedOff, RedOffSteps, 0, StepInterval);
+        }
+        break;
+    case idCloseRedOff:
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            PrintLine(Text("Success"), false);
+            PrintLine(Text("StandBy"), true);
+            Image->Pop();
+            Opened = false;
+            moving_ = false;
+        }
+        break;
+    default:
+        break;
+    }
+    Image->Update();
+}

@@ -1,0 +1,54 @@
+// The door panel: a sliding pad over the main window's grid. Opening runs
+// the lock lights and slides the pad down, then tells the main window;
+// closing runs the same backwards. It takes no input of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bitmap32.h"
+#include "layered_form.h"
+
+class TfDoor : public TfLayeredForm {
+public:
+    // Ids of the door's sequences; the numbers are what other windows post.
+    enum DoorId : std::uint8_t {
+        idStartUp = 52,
+        idOpen = 53,         // bare request from the main window
+        idOpenRedOn = 54,
+        idOpenRedOff = 55,
+        idLightOn = 56,
+        idSlideOpen = 57,
+        idClose = 62,        // bare request from the main window
+        idSlideClosed = 63,
+        idLightOff = 64,
+        idCloseRedOn = 65,
+        idCloseRedOff = 66,
+    };
+
+    static constexpr int ClientWidth = 310;
+    static constexpr int ClientHeight = 330;
+    // Blocking pauses between the phases, on the user-interface thread.
+    static constexpr std::uint32_t PhaseWait = 1000;
+
+    TfDoor();
+
+    void FormCreate() override;
+    void FormDestroy() override;
+    void Render(TRenderMessage& msg) override;
+
+    // True once an opening has ended, false again once a closing has ended.
+    bool Opened = false;
+    // An opening or a closing runs.
+    bool Moving() const { return moving_; }
+
+private:
+    // The request rule: open only when closed, close only when open, and
+    // never while the pad moves.
+    void StartIfAllowed(std::uint8_t id);
+    // The pad `off` pixels down from closed, under the panel light.
+    void DrawSlidingDoor(int off);
+
+    std::unique_ptr<Bitmap32> DoorFrame, DoorLight, DoorRedLight, Door;
+    bool moving_ = false;
+};

@@ -1,0 +1,57 @@
+// The eye panel: speaks the voice lines the other windows ask for and glows
+// with their loudness, lights the eye up at start, and carries the power-off
+// through the song, the fade and the star to the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bitmap32.h"
+#include "layered_form.h"
+
+class TfHAL : public TfLayeredForm {
+public:
+    // Ids of the eye's sequences and voice lines; the numbers are what other
+    // windows post. A voice line's reports come back under its request's Id.
+    enum HalId : std::uint8_t {
+        idFirstVoice = 72,     // the glow follows every sound Id from here...
+        idJustWhat = 73,       // mouse onto OFF
+        idStopDave = 74,       // power-off starts here
+        idMyMindIsGoing = 75,  // chained after 74
+        idHelloDave = 76,      // end of the power-on
+        idCannotDoThat = 77,   // refused drop, unsolvable grid
+        idJustOneMoment = 78,  // PLAY, start of the reveal
+        idInfoCompleted = 79,  // reveal complete
+        idGoodAfternoon = 80,  // chained after 75, with the main window's fade
+        idDaisy = 81,          // the song, chained after 80
+        idLastVoice = 82,      // ...to here
+        idPowerOn = 92,
+        idEyeFade = 97,
+        idStarIn = 102,
+        idStarOut = 103,
+    };
+
+    static constexpr int ClientWidth = 225;
+    static constexpr int ClientHeight = 225;
+    // Levels of the glow: none below the first, full from the second on.
+    static constexpr std::uint32_t GlowThreshold = 8000;
+    static constexpr std::uint32_t GlowFull = 13000;
+    // Blocking pauses of the ending, on the user-interface thread.
+    static constexpr std::uint32_t StarWait = 2000;
+
+    TfHAL();
+
+    void FormCreate() override;
+    void FormDestroy() override;
+    void Render(TRenderMessage& msg) override;
+
+    // The glow's alpha for a sound level; 0 means no glow.
+    static std::uint8_t GlowAlpha(std::uint32_t level);
+
+protected:
+    // The panel has no buttons, so a double click anywhere on it lands here.
+    void FormDoubleClick(const platform::MouseEvent& event) override;
+
+private:
+    std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
+};
