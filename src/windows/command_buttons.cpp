@@ -1,0 +1,176 @@
+#include "command_buttons.h"
+
+#include "main_form.h"
+#include "rect.h"
+
+namespace {
+
+// Ids of the command panel's sequences; 6 and 9 are what the main window posts.
+enum CommandId : std::uint8_t {
+    idLightButtons = 6, // buttons lit one by one
+    idSwitchOff = 9,    // buttons switched off one by one
+    idRedraw = 41,      // a button's state changed
+    idStartUp = 42,     // sockets under the buttons
+};
+
+struct ButtonPlace {
+    const char* name;
+    int left;
+    int tag;
+    const char* caption;
+    int num_glyphs; // the colour of its lit face
+};
+
+constexpr ButtonPlace Places[] = {
+    {"bLoad", 12, 1, "Load", 1},
+    {"bSave", 64, 2, "Save", 1},
+    {"bNew", 116, 3, "New", 2},
+    {"bIgnation", 168, 4, "Ignation", 3},
+};
+constexpr int ButtonTop = 18;
+constexpr int ButtonWidth = 50;
+constexpr int ButtonHeight = 34;
+
+} // namespace
+
+TfCommandButtons::TfCommandButtons()
+    : TfLayeredForm("fCommandButtons", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+{
+    TSpeedButton** fields[] = {&bLoad, &bSave, &bNew, &bIgnation};
+    int index = 0;
+    for (const ButtonPlace& place : Places) {
+        auto* button = new TSpeedButton(*this, place.name, QRect(place.left, ButtonTop, ButtonWidth, ButtonHeight));
+        button->Tag = place.tag;
+        button->Caption = place.caption;
+        button->NumGlyphs = place.num_glyphs;
+        button->Cursor = platform::CursorShape::PointingHand;
+        button->SetAllowAllUp(true);
+        button->SetEnabled(false); // reports, as when the form is loaded
+        *fields[index++] = button;
+    }
+    bLoad->OnClick = [this](TSpeedButton&) { bLoadClick(); };
+    bSave->OnClick = [this](TSpeedButton&) { bSaveClick(); };
+    bNew->OnClick = [this](TSpeedButton&) { bNewClick(); };
+    bIgnation->OnClick = [this](TSpeedButton&) { bIgnationClick(); };
+    Window().SetStayOnTop(true);
+}
+
+void TfCommandButtons::FormCreate()
+{
+    TfLayeredForm::FormCreate();
+    CommandBtnBk = LoadPngToBmp("COMMAND_BTN_BK");
+    SquareBtn = LoadPngToBmp("SQUARE_BTN");
+    SquareRedBtn = LoadPngToBmp("SQUARE_RED_BTN");
+    SquareOrangeBtn = LoadPngToBmp("SQUARE_ORANGE_BTN");
+    SquareGreenBtn = LoadPngToBmp("SQUARE_GREEN_BTN");
+    Image->SetBackground(*CommandBtnBk);
+    StartRendering(idStartUp, 1, 0, 40);
+}
+
+void TfCommandButtons::FormDestroy()
+{
+    CommandBtnBk.reset();
+    SquareBtn.reset();
+    SquareRedBtn.reset();
+    SquareOrangeBtn.reset();
+    SquareGreenBtn.reset();
+    TfLayeredForm::FormDestroy();
+}
+
+void TfCommandButtons::EnableCommands(bool enable)
+{
+    for (const auto& button : Buttons()) {
+        button->SetEnabled(enable);
+    }
+}
+
+void TfCommandButtons::bLoadClick()
+{
+    if (fMain) fMain->LoadGrid();
+}
+
+void TfCommandButtons::bSaveClick()
+{
+    if (fMain) fMain->SaveGrid();
+}
+
+void TfCommandButtons::bNewClick()
+{
+    if (fMain) fMain->NewGrid();
+}
+
+void TfCommandButtons::bIgnationClick()
+{
+    EnableCommands(false);
+    if (fMain) fMain->StartResolution();
+}
+
+void TfCommandButtons::StartIfRequested(const TRenderMessage& msg)
+{
+    switch (msg.Id) {
+    case idLightButtons:
+    case idSwitchOff:
+        StartRendering(msg.Id, static_cast<std::uint8_t>(ButtonCount()), 0, 200);
+        break;
+    case idRedraw:
+        StartRendering(idRedraw, 1, msg.Data, 40);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfCommandButtons::Render(TRenderMessage& msg)
+{
+    TfLayeredForm::Render(msg);
+    if (msg.Phase == rpCue) {
+        StartIfRequested(msg);
+        return; // a bare request never presents
+    }
+    switch (msg.Id) {
+    case idStartUp: // sockets, saved for good as the Background
+        if (msg.Phase == rpStep) {
+            for (const auto& button : Buttons()) {
+                Image->Draw(SquareBtn.get(), Rect(0, 0, SquareBtn->width(), SquareBtn->height()),
+                            button->BoundsRect(), dmOver, 255);
+            }
+        } else if (msg.Phase == rpEnd) {
+            Image->Push();
+            started_up_ = true;
+        }
+        break;
+    case idLightButtons: // one button per step, in creation order
+        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= ButtonCount()) {
+            Buttons()[msg.Step - 1]->SetEnabled(true);
+        }
+        break;
+    case idSwitchOff:
+        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= ButtonCount()) {
+            Buttons()[msg.Step - 1]->SetEnabled(false);
+        }
+        break;
+    case idRedraw:
+        if (msg.Phase == rpStep) {
+            if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
+        }
+        break;
+    default:
+        break;
+    }
+    Image->Update();
+}
+
+void TfCommandButtons::DrawButton(TSpeedButton& button)
+{
+    const QRect bounds = button.BoundsRect();
+    if (!button.Enabled()) {
+        if (started_up_) Image->ClearRect(bounds, false); // back to the socket
+        return;
+    }
+    const Bitmap32* face = button.NumGlyphs == 3   ? SquareGreenBtn.get()
+                           : button.NumGlyphs == 2 ? SquareOrangeBtn.get()
+                                                   : SquareRedBtn.get();
+    // Buttons without a group never stay down, so they show at 150.
+    Image->Draw(face, Rect(0, 0, SquareBtn->width(), SquareBtn->height()), bounds, dmClearRect,
+                button.Down() ? 255 : 150);
+}

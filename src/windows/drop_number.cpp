@@ -1,0 +1,145 @@
+#include "drop_number.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "forms.h"
+#include "main_form.h"
+#include "rect.h"
+
+namespace {
+
+// Ids of the drop window's sequences, all started by the window itself.
+enum DropId : std::uint8_t {
+    idZoom = 0,         // the big digit shrinks onto the cell
+    idDeleteRipple = 1, // the ripple closes in on the cell
+    idRipple = 40,      // the ripple spreads out from the cell and fades
+};
+
+// The drops alive. Whatever is left when the program's statics go is let go
+// without destruction: the desktop and the clock may be gone by then.
+struct AliveDrops {
+    std::vector<FormPtr<TfDropNumber>> windows;
+    ~AliveDrops()
+    {
+        for (auto& window : windows) (void)window.release();
+    }
+};
+
+AliveDrops& Alive()
+{
+    static AliveDrops alive;
+    return alive;
+}
+
+} // namespace
+
+TfDropNumber* TfDropNumber::Open(QRect cell_rect, int number)
+{
+    auto window = MakeForm<TfDropNumber>(static_cast<std::uint8_t>(number), cell_rect);
+    window->Window().Show();
+    TfDropNumber* opened = window.get();
+    Alive().windows.push_back(std::move(window));
+    return opened;
+}
+
+void TfDropNumber::CloseAll()
+{
+    // Taken out first: a destruction must not find the list half changed.
+    std::vector<FormPtr<TfDropNumber>> closing;
+    closing.swap(Alive().windows);
+    closing.clear();
+}
+
+int TfDropNumber::AliveCount()
+{
+    return static_cast<int>(Alive().windows.size());
+}
+
+TfDropNumber::TfDropNumber(std::uint8_t number, QRect cell_rect)
+    : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+{
+    // The grid's cursor for a chosen digit: the pointer does not change
+    // when the window comes up under it.
+    Window().SetCursor(platform::CursorShape::Cross);
+    CellWidth = cell_rect.width();
+    CellHeight = cell_rect.height();
+    const QRect placed = CenterRect(cell_rect, BoundsRect());
+    Window().Move(placed.left(), placed.top());
+    Ripple = LoadPngToBmp("WATERWAVE");
+    if (number == DeleteNumber) {
+        StartRendering(idDeleteRipple, 15, 0, 40);
+    } else {
+        BigDigit = LoadPngToBmp("Nb" + std::to_string(number) + "_big");
+        StartRendering(idZoom, 15, 0, 40);
+    }
+}
+
+void TfDropNumber::FormDestroy()
+{
+    BigDigit.reset();
+    Ripple.reset();
+    TfLayeredForm::FormDestroy();
+}
+
+void TfDropNumber::Release()
+{
+    // Destroyed by a task queued behind this message, never while one of
+    // its own handlers still runs; a second release finds nothing to do.
+    const platform::WindowHandle handle = Handle();
+    platform::TheScheduler().PostTask([handle] {
+        auto& windows = Alive().windows;
+        const auto found = std::find_if(windows.begin(), windows.end(),
+                                        [handle](const auto& window) { return window->Handle() == handle; });
+        if (found != windows.end()) {
+            FormPtr<TfDropNumber> closing = std::move(*found);
+            windows.erase(found);
+        }
+    });
+}
+
+QRect TfDropNumber::Shrunk(const TRenderMessage& msg, QSize from, bool closing) const
+{
+    const int dx = (from.width() - CellWidth) / 2;
+    const int dy = (from.height() - CellHeight) / 2;
+    const int ax = closing ? RampUp(msg, dx) : RampDown(msg, dx);
+    const int ay = closing ? RampUp(msg, dy) : RampDown(msg, dy);
+    return Rect(ax, ay, from.width() - ax, from.height() - ay);
+}
+
+void TfDropNumber::Render(TRenderMessage& msg)
+{
+    const QSize window_size(Width(), Height());
+    switch (msg.Id) {
+    case idZoom: // the whole digit shrunk into a square closing in on the cell
+        if (msg.Phase == rpStep) {
+            const QSize digit_size = BigDigit->size();
+            Image->Draw(BigDigit.get(), Rect(0, 0, digit_size.width(), digit_size.height()),
+                        Shrunk(msg, digit_size, true), dmClearAll, 255);
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idRipple, 20, 0, 40);
+            if (fMain) fMain->DropFinished();
+        }
+        break;
+    case idDeleteRipple: // the ripple closes in on the cell while it becomes opaque
+        if (msg.Phase == rpStep) {
+            Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, window_size, true), dmClearAll,
+                        static_cast<std::uint8_t>(RampUp(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            Release();
+        }
+        break;
+    case idRipple: // each square covers the last one, so only it is reset
+        if (msg.Phase == rpStep) {
+            Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, window_size, false), dmClearRect,
+                        static_cast<std::uint8_t>(RampDown(msg, 255)));
+        } else if (msg.Phase == rpEnd) {
+            Release();
+        }
+        break;
+    default:
+        break;
+    }
+    Image->Update();
+}

@@ -1,0 +1,47 @@
+// The drop effect: a short-lived window over a grid cell that zooms the big
+// digit down onto the cell and lets a ripple spread from it, or, for delete,
+// closes a ripple in on the cell. It releases itself when its last sequence
+// ends; several may be alive at once.
+#pragma once
+
+#include <QRect>
+#include <cstdint>
+#include <memory>
+
+#include "bitmap32.h"
+#include "layered_form.h"
+
+class TfDropNumber : public TfLayeredForm {
+public:
+    static constexpr int ClientWidth = 200;
+    static constexpr int ClientHeight = 200;
+    static constexpr int DeleteNumber = 99;
+
+    // Opens a drop of `number` (1 to 9, or 99 for delete) over the cell at
+    // `cell_rect` on the screen. The window owns itself; the pointer is only
+    // valid until its last sequence ends.
+    static TfDropNumber* Open(QRect cell_rect, int number);
+    // Frees the drops still alive (at the end of the program).
+    static void CloseAll();
+    // How many drops are alive.
+    static int AliveCount();
+
+    // Use Open: the window must be created through it to release itself.
+    TfDropNumber(std::uint8_t number, QRect cell_rect);
+
+    void FormDestroy() override;
+    // Never calls the base: its delete ripple uses Id 1, which must not beep.
+    void Render(TRenderMessage& msg) override;
+
+    std::int32_t CellWidth = 0;
+    std::int32_t CellHeight = 0;
+    std::unique_ptr<Bitmap32> BigDigit; // none for delete
+    std::unique_ptr<Bitmap32> Ripple;
+
+private:
+    // Asks to be destroyed once the message being handled is over.
+    void Release();
+    // The window's whole rectangle moved each way towards the centre by the
+    // ramp of the step, towards the cell.
+    QRect Shrunk(const TRenderMessage& msg, QSize from, bool closing) const;
+};

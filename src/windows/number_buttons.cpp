@@ -1,0 +1,262 @@
+#include "number_buttons.h"
+
+#include <string>
+
+#include "display.h"
+#include "main_form.h"
+#include "rect.h"
+#include "texts.h"
+
+namespace {
+
+// Ids of the palette's sequences; 6 and 9 are what the main window posts.
+enum NumberId : std::uint8_t {
+    idUncover = 6,      // the opaque cover fades into the translucent one
+    idCoverAway = 7,    // the translucent cover slides away to the left
+    idLightButtons = 8, // buttons lit one by one
+    idSwitchOff = 9,    // buttons switched off one by one
+    idCoverBack = 10,   // the translucent cover grows back from the left
+    idCover = 11,       // and fades into the opaque one
+    idRedraw = 41,      // a button's state changed
+    idStartUp = 42,     // sockets under the buttons, then the cover
+};
+
+// The main window's Id for "the controls are off".
+constexpr std::uint8_t MainControlsOff = 10;
+
+struct ButtonPlace {
+    const char* name;
+    int left;
+    int tag;
+    const char* caption;
+};
+
+// Creation order, which is also the order of lighting.
+constexpr ButtonPlace Places[] = {
+    {"bNb6", 182, 6, "6"}, {"bNb8", 247, 8, "8"}, {"bNb9", 280, 9, "9"}, {"bNb5", 150, 5, "5"},
+    {"bNb1", 20, 1, "1"},  {"bNb3", 85, 3, "3"},  {"bNb2", 53, 2, "2"},  {"bNb4", 118, 4, "4"},
+    {"bNb7", 215, 7, "7"}, {"SpeedButton1", 320, 99, "Del"},
+};
+constexpr int ButtonTop = 18;
+constexpr int ButtonSize = 30;
+
+void Print(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->Print(text, clear_first);
+}
+
+void PrintLine(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->PrintLine(text, clear_first);
+}
+
+} // namespace
+
+TfNumberButtons::TfNumberButtons()
+    : TfLayeredForm("fNumberButtons", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+{
+    TSpeedButton** fields[] = {&bNb6, &bNb8, &bNb9, &bNb5, &bNb1, &bNb3, &bNb2, &bNb4, &bNb7, &SpeedButton1};
+    int index = 0;
+    for (const ButtonPlace& place : Places) {
+        // Each button reports as its settings are made, as when the form is
+        // loaded: those reports wait in the queue for the first messages.
+        auto* button = new TSpeedButton(*this, place.name, QRect(place.left, ButtonTop, ButtonSize, ButtonSize));
+        button->Tag = place.tag;
+        button->Caption = place.caption;
+        button->Cursor = platform::CursorShape::PointingHand;
+        button->OnClick = [this](TSpeedButton& sender) { bNbClick(sender); };
+        button->SetAllowAllUp(true);
+        button->SetGroupIndex(1);
+        button->SetEnabled(false);
+        *fields[index++] = button;
+    }
+    Window().SetStayOnTop(true);
+}
+
+void TfNumberButtons::FormCreate()
+{
+    TfLayeredForm::FormCreate();
+    NumberBtnBk = LoadPngToBmp("NUMBER_BTN_BK");
+    RoundButton = LoadPngToBmp("ROUND_BUTTON");
+    RoundBlue = LoadPngToBmp("ROUND_BLUE");
+    NumberCover = LoadPngToBmp("NUMBER_COVER");
+    NumberTransCover = LoadPngToBmp("NUMBER_TRANS_COVER");
+    Image->SetBackground(*NumberBtnBk);
+    Image->Update();
+    StartRendering(idStartUp, 1, 0, 40);
+}
+
+void TfNumberButtons::FormDestroy()
+{
+    NumberBtnBk.reset();
+    RoundButton.reset();
+    RoundBlue.reset();
+    NumberCover.reset();
+    NumberTransCover.reset();
+    TfLayeredForm::FormDestroy();
+}
+
+void TfNumberButtons::EnableNumbers(bool enable)
+{
+    for (const auto& button : Buttons()) {
+        button->SetDown(false);
+        button->SetEnabled(enable);
+    }
+}
+
+void TfNumberButtons::bNbClick(TSpeedButton& sender)
+{
+    // Also when the click released the button: the selection stays.
+    if (fMain) fMain->SelectedNumber = static_cast<std::uint8_t>(sender.Tag & 0xFF);
+}
+
+void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
+{
+    switch (msg.Id) {
+    case idUncover:
+    case idSwitchOff: {
+        const bool activate = msg.Id == idUncover;
+        if (state_ == TState::Inactive && activate) {
+            state_ = TState::Activating;
+            StartRendering(idUncover, 30, 0, 40);
+        } else if (state_ == TState::Active && !activate) {
+            state_ = TState::Deactivating;
+            StartRendering(idSwitchOff, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
+        } else if (state_ == TState::Activating || state_ == TState::Deactivating) {
+            // A second request for the state being reached changes nothing
+            // (its cover would be popped twice); the opposite one waits.
+            const bool heading_active = state_ == TState::Activating;
+            pending_activation_.reset();
+            if (activate != heading_active) pending_activation_ = activate;
+        }
+        break;
+    }
+    case idRedraw:
+        StartRendering(idRedraw, 1, msg.Data, 40);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfNumberButtons::FinishTransition(TState reached)
+{
+    state_ = reached;
+    if (pending_activation_) {
+        const bool activate = *pending_activation_;
+        pending_activation_.reset();
+        TRenderMessage request;
+        request.Id = activate ? idUncover : idSwitchOff;
+        StartIfAllowed(request);
+    }
+}
+
+void TfNumberButtons::Render(TRenderMessage& msg)
+{
+    TfLayeredForm::Render(msg);
+    if (msg.Phase == rpCue) {
+        StartIfAllowed(msg);
+        return; // a bare request never presents
+    }
+    const int cover_width = NumberCover->width();
+    switch (msg.Id) {
+    case idStartUp: // sockets, then the covered palette over the saved plates
+        if (msg.Phase == rpStep) {
+            for (const auto& button : Buttons()) {
+                Image->Draw(RoundButton.get(), Rect(0, 0, RoundButton->width(), RoundButton->height()),
+                            button->BoundsRect(), dmOver, 255);
+            }
+        } else if (msg.Phase == rpEnd) {
+            Image->Push();
+            Image->DrawBitmap(*NumberCover, dmOver, 255);
+            Image->Push();
+            started_up_ = true;
+        }
+        break;
+    case idUncover: // opaque cover cross-fades into the translucent one
+        if (msg.Phase == rpBegin) {
+            Print(Text("ActivatingControls"), false);
+            Image->Pop();
+        } else if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*NumberCover, dmClearAll, RampDown(msg, 255));
+            Image->DrawBitmap(*NumberTransCover, dmOver, RampUp(msg, 255));
+        } else if (msg.Phase == rpEnd) {
+            platform::TheScheduler().Pause(500);
+            StartRendering(idCoverAway, 50, 0, 40);
+        }
+        break;
+    case idCoverAway: // translucent cover squeezed towards the left edge
+        if (msg.Phase == rpBegin) {
+            PlayEffect(0, "SLIDEDOOR", 1.0);
+        } else if (msg.Phase == rpStep) {
+            Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
+                        Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
+        } else if (msg.Phase == rpEnd) {
+            StartRendering(idLightButtons, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
+        }
+        break;
+    case idLightButtons: // one button per step, in creation order
+        if (msg.Phase == rpStep) {
+            if (msg.Step >= 1 && msg.Step <= ButtonCount()) Buttons()[msg.Step - 1]->SetEnabled(true);
+        } else if (msg.Phase == rpEnd) {
+            PrintLine(Text("Success"), false);
+            PrintLine(Text("DropOrOpen"), true);
+            FinishTransition(TState::Active);
+        }
+        break;
+    case idSwitchOff: // one button per step, then the sockets are saved
+        if (msg.Phase == rpBegin) {
+            Print(Text("DesactivatingControls"), false);
+        } else if (msg.Phase == rpStep) {
+            if (msg.Step >= 1 && msg.Step <= ButtonCount()) Buttons()[msg.Step - 1]->SetEnabled(false);
+        } else if (msg.Phase == rpEnd) {
+            Image->Push();
+            platform::TheScheduler().Pause(1000);
+            StartRendering(idCoverBack, 50, 0, 40);
+        }
+        break;
+    case idCoverBack: // translucent cover grows from the left edge
+        if (msg.Phase == rpBegin) {
+            PlayEffect(0, "SLIDEDOOR", 1.0);
+        } else if (msg.Phase == rpStep) {
+            Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
+                        Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
+        } else if (msg.Phase == rpEnd) {
+            platform::TheScheduler().Pause(500);
+            StartRendering(idCover, 30, 0, 40);
+        }
+        break;
+    case idCover: // translucent cover cross-fades back into the opaque one
+        if (msg.Phase == rpStep) {
+            Image->DrawBitmap(*NumberCover, dmClearAll, RampUp(msg, 255));
+            Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
+        } else if (msg.Phase == rpEnd) {
+            PrintLine(Text("Success"), false);
+            PostRender(HandleOf(fMain), MainControlsOff, 0);
+            FinishTransition(TState::Inactive);
+        }
+        break;
+    case idRedraw:
+        if (msg.Phase == rpStep) {
+            if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
+        }
+        break;
+    default:
+        break;
+    }
+    Image->Update();
+}
+
+void TfNumberButtons::DrawButton(TSpeedButton& button)
+{
+    const QRect bounds = button.BoundsRect();
+    if (!button.Enabled()) {
+        if (started_up_) Image->ClearRect(bounds, false); // back to the socket
+        return;
+    }
+    const auto digit = LoadPngToBmp("NB" + std::to_string(button.Tag) + "_WHITE");
+    const QRect source = Rect(0, 0, RoundButton->width(), RoundButton->height());
+    const bool down = button.Down();
+    Image->Draw(RoundBlue.get(), source, bounds, dmClearRect, down ? 255 : 150);
+    Image->Draw(digit.get(), source, bounds, dmOver, down ? 200 : 100);
+}

@@ -1,0 +1,62 @@
+// The number palette: nine digit buttons and a delete button under a cover
+// that fades and slides away when the controls are activated.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "bitmap32.h"
+#include "forms.h"
+#include "layered_form.h"
+
+class TfNumberButtons : public TfLayeredForm {
+public:
+    static constexpr int ClientWidth = 370;
+    static constexpr int ClientHeight = 60;
+    static constexpr int DeleteTag = 99;
+
+    // Where the palette stands in its activation cycle.
+    enum class TState : std::uint8_t { Inactive, Activating, Active, Deactivating };
+
+    TfNumberButtons();
+
+    void FormCreate() override;
+    void FormDestroy() override;
+    void Render(TRenderMessage& msg) override;
+
+    // Releases every button and enables or disables it, in creation order;
+    // the selection of the main window stays as it is.
+    void EnableNumbers(bool enable);
+    // Every palette button: the main window's selection becomes the button's number.
+    void bNbClick(TSpeedButton& sender);
+
+    TState State() const { return state_; }
+
+    // In creation order, which is the order of lighting.
+    TSpeedButton* bNb6 = nullptr;
+    TSpeedButton* bNb8 = nullptr;
+    TSpeedButton* bNb9 = nullptr;
+    TSpeedButton* bNb5 = nullptr;
+    TSpeedButton* bNb1 = nullptr;
+    TSpeedButton* bNb3 = nullptr;
+    TSpeedButton* bNb2 = nullptr;
+    TSpeedButton* bNb4 = nullptr;
+    TSpeedButton* bNb7 = nullptr;
+    TSpeedButton* SpeedButton1 = nullptr; // delete
+
+private:
+    void StartIfAllowed(const TRenderMessage& msg);
+    void FinishTransition(TState reached);
+    void DrawButton(TSpeedButton& button);
+    int ButtonCount() const { return static_cast<int>(Buttons().size()); }
+
+    std::unique_ptr<Bitmap32> NumberBtnBk, RoundButton, RoundBlue, NumberCover, NumberTransCover;
+    TState state_ = TState::Inactive;
+    // A request for the other state made during a transition, carried out
+    // when that transition ends.
+    std::optional<bool> pending_activation_;
+    // Until the start-up picture is saved the Background is the bare plate,
+    // so a disabled button's redraw must not clear its socket away.
+    bool started_up_ = false;
+};
