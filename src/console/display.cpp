@@ -70,8 +70,10 @@ constexpr int kLineHeight = 13;
 
 } // namespace
 
-TfDisplay::TfDisplay() : frame_(std::make_unique<QWidget>())
+TfDisplay::TfDisplay()
 {
+    const QFont font = ConsoleFont(); // first: it may assert
+    frame_ = new QWidget;
     // The form: a one-pixel frame in its own colour around the memo.
     frame_->setObjectName(QStringLiteral("fDisplay"));
     frame_->resize(ClientWidth, ClientHeight);
@@ -79,10 +81,10 @@ TfDisplay::TfDisplay() : frame_(std::make_unique<QWidget>())
     QPalette frame_palette = frame_->palette();
     SetColour(frame_palette, QPalette::Window, QColor(kFrameColour));
     frame_->setPalette(frame_palette);
-    frame_->setFont(ConsoleFont());
+    frame_->setFont(font);
     frame_->setFocusPolicy(Qt::NoFocus);
 
-    Memo1 = new QTextEdit(frame_.get());
+    Memo1 = new QTextEdit(frame_);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(1, 1, ClientWidth - 2, ClientHeight - 2);
     Memo1->setFrameStyle(QFrame::NoFrame);
@@ -101,8 +103,8 @@ TfDisplay::TfDisplay() : frame_(std::make_unique<QWidget>())
     SetColour(memo_palette, QPalette::Text, QColor(kTextColour));
     Memo1->setPalette(memo_palette);
     Memo1->viewport()->setAutoFillBackground(true);
-    Memo1->setFont(ConsoleFont());
-    Memo1->document()->setDefaultFont(ConsoleFont());
+    Memo1->setFont(font);
+    Memo1->document()->setDefaultFont(font);
     Memo1->document()->setDocumentMargin(kTextMargin);
     // Wrap at a fixed width rather than the viewport's: the viewport only
     // learns its size when shown, and the line count must not wait for that.
@@ -113,7 +115,7 @@ TfDisplay::TfDisplay() : frame_(std::make_unique<QWidget>())
     frame_->setEnabled(false); // no mouse or keyboard input
     frame_->ensurePolished();
 
-    window_ = platform::TheDesktop().CreateWidgetWindow(QStringLiteral("fDisplay"), frame_.get(),
+    window_ = platform::TheDesktop().CreateWidgetWindow(QStringLiteral("fDisplay"), frame_,
                                                         platform::WindowRole::Satellite);
     window_->SetStayOnTop(true);
     if (!fDisplay) {
@@ -127,6 +129,8 @@ TfDisplay::~TfDisplay()
     if (fDisplay == this) {
         fDisplay = nullptr;
     }
+    window_.reset();
+    delete frame_.data();
 }
 
 void TfDisplay::Print(const QString& text, bool clear_first)

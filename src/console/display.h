@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,7 +16,6 @@
 #include "scheduler.h"
 
 class QTextEdit;
-class QWidget;
 
 // Reaching it while typing wipes the console; never shown.
 inline constexpr char32_t ClearMark = U'\f';
@@ -71,7 +72,9 @@ private:
     void StopTimer();
     void SetMemoText(const QString& text);
 
-    std::unique_ptr<QWidget> frame_; // outlives window_, which shows it
+    // Ours, but the desktop may give it a Qt parent (the main window) that
+    // could delete it first; it outlives window_, which shows it.
+    QPointer<QWidget> frame_;
     QTextEdit* Memo1 = nullptr;      // child of frame_
     std::unique_ptr<platform::PlatformWindow> window_;
     QString text_; // the memo's text, lines separated by '\n'

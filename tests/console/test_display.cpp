@@ -12,6 +12,7 @@
 
 #include "display.h"
 #include "simulated_scheduler.h"
+#include "stage_desktop.h"
 
 namespace {
 
@@ -334,6 +335,40 @@ TEST(Console, HoldsNineLinesOneUnderTheOther)
         EXPECT_EQ(top(line) - top(line - 1), 13) << "line " << line + 1;
     }
     EXPECT_LT(rows.back(), 0) << "the ninth line is cut off at the bottom";
+}
+
+// On the stage's virtual desktop the console shows where it was put, as it
+// looks, and disappears when hidden while its typing goes on.
+TEST(Console, ShowsOnTheStageWhereItIsPlaced)
+{
+    platform::SimulatedScheduler clock;
+    platform::StageDesktop stage(QSize(480, 320));
+    platform::InstallScheduler(&clock);
+    platform::InstallDesktop(&stage);
+    {
+        TfDisplay display;
+        display.Move(200, 150);
+        display.Show();
+        display.Print("Hello Dave\r\rPress PLAY to start", true);
+        clock.RunUntilQuiet(60'000);
+        const QImage screen = stage.Compose();
+        QDir().mkpath(VANTREL_SCREENSHOT_DIR);
+        screen.save(VANTREL_SCREENSHOT_DIR "/stage_console.png");
+        const QImage alone = display.Content().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(screen.copy(QRect(QPoint(200, 150), alone.size())), alone);
+
+        const QRgb backdrop = screen.pixel(0, 0);
+        display.Hide();
+        display.Print("Stand by", false);
+        clock.RunUntilQuiet(60'000);
+        const QImage hidden = stage.Compose();
+        for (int y = 150; y < 150 + alone.height(); y += 7) {
+            for (int x = 200; x < 200 + alone.width(); x += 7) ASSERT_EQ(hidden.pixel(x, y), backdrop);
+        }
+        EXPECT_TRUE(display.VisibleText().endsWith(QStringLiteral("Stand by\u00a4")));
+    }
+    platform::InstallDesktop(nullptr);
+    platform::InstallScheduler(nullptr);
 }
 
 } // namespace
