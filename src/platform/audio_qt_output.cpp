@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -31,7 +32,7 @@ constexpr int SinkBufferMs = 100;
 constexpr int HistoryMs = 1000;
 // A device position that has not moved for this long, with samples waiting,
 // has failed; the sound goes on on the clock.
-constexpr int StallLimitMs = 1500;
+constexpr int StallLimitMs = 2000;
 constexpr std::size_t MaxChunkFrames = 4096;
 
 double MsBetween(Clock::time_point from, Clock::time_point to)
@@ -96,6 +97,7 @@ struct QtAudioOutput::Engine {
     AudioStreamId next_id = 1;
 
     std::vector<std::shared_ptr<Voice>> active; // audio thread
+    std::atomic<std::size_t> on_device{0};
 
     std::shared_ptr<Voice> Find(AudioStreamId id) const
     {
@@ -233,6 +235,7 @@ struct QtAudioOutput::Engine {
             std::lock_guard guard(voice.lock);
             voice.on_device = true;
             voice.start_latency_ms = MsBetween(voice.played, Clock::now());
+            ++on_device;
         }
     }
 
@@ -381,6 +384,11 @@ std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId strea
     }
     std::lock_guard guard(voice->lock);
     return StreamInfo{voice->on_device, voice->start_latency_ms};
+}
+
+std::size_t QtAudioOutput::StreamsOnDevice() const
+{
+    return engine_->on_device.load();
 }
 
 std::unique_ptr<AudioOutput> OpenAudioOutput(Scheduler& scheduler)

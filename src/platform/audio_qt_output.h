@@ -32,6 +32,8 @@ public:
         double start_latency_ms = -1; // from Play to the first samples handed over
     };
     std::optional<StreamInfo> Info(AudioStreamId stream) const;
+    // Streams so far whose samples went to the device.
+    std::size_t StreamsOnDevice() const;
 
     struct Engine;
 

@@ -1,0 +1,226 @@
+// PlaySound in real time: through QAudioSink on a sound server, or silently
+// on the clock when there is none. run_with_sound_server.sh starts a private
+// PulseAudio (VANTREL_SOUND_SERVER=1) or makes sure none is reachable (0).
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "audio_clock_output.h"
+#include "audio_qt_output.h"
+#include "effects.h"
+#include "realtime_scheduler.h"
+#include "sound_fixture.h"
+
+using namespace sound_test;
+
+namespace {
+
+constexpr std::uint8_t Start = 4;
+constexpr std::uint8_t Level = 5;
+constexpr std::uint8_t End = 6;
+
+platform::RealtimeScheduler* scheduler = nullptr;
+
+bool ServerExpected()
+{
+    return qEnvironmentVariable("VANTREL_SOUND_SERVER") == QStringLiteral("1");
+}
+
+// Runs the event loop until `done` or `limit_ms` has passed.
+bool RunUntil(const std::function<bool()>& done, int limit_ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(limit_ms, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+std::size_t Ends(const RecordingWindow& window)
+{
+    return window.Phase(End).size();
+}
+
+enum class Kind { Opened, Device };
+
+std::string Name(Kind kind)
+{
+    return kind == Kind::Opened ? "the output OpenAudioOutput picks" : "QtAudioOutput";
+}
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void Use(Kind kind)
+    {
+        platform::InstallAudioOutput(nullptr);
+        output.reset();
+        qt_output = nullptr;
+        if (kind == Kind::Opened) {
+            output = platform::OpenAudioOutput(*scheduler);
+        } else {
+            output = std::make_unique<platform::QtAudioOutput>();
+        }
+        qt_output = dynamic_cast<platform::QtAudioOutput*>(output.get());
+        platform::InstallAudioOutput(output.get());
+    }
+    ~DeviceTest() override
+    {
+        platform::InstallAudioOutput(nullptr);
+        RunUntil([] { return false; }, 50); // let released streams go
+    }
+
+    // One sound, from its start to its end, as its window saw it.
+    void ExpectRegularReports(const RecordingWindow& window, double played_at, double length_ms,
+                              const std::string& what)
+    {
+        std::string trace = what + ", reports (phase@ms):";
+        for (const Report& r : window.reports) {
+            trace += " " + std::to_string(r.phase) + "@" + std::to_string(static_cast<int>(r.at_ms - played_at));
+        }
+        SCOPED_TRACE(trace);
+        ASSERT_GE(window.reports.size(), 2u);
+        EXPECT_EQ(window.reports.front().phase, Start);
+        EXPECT_EQ(window.reports.back().phase, End);
+        EXPECT_EQ(window.Phase(Start).size(), 1u);
+        EXPECT_EQ(Ends(window), 1u);
+        const double ended = window.reports.back().at_ms - played_at;
+        EXPECT_GE(ended, length_ms - 2) << "the end comes after the whole sound";
+        EXPECT_LE(ended, length_ms + 1000) << "and within a second of it";
+
+        // Every 40 ms while it plays. A busy machine may hold the timer back
+        // now and then, so the typical gap is checked, and that few are lost.
+        const auto levels = window.Phase(Level);
+        EXPECT_GE(static_cast<double>(levels.size()), 0.6 * (length_ms / 40 - 1)) << "level reports";
+        std::vector<double> gaps;
+        double previous = window.reports.front().at_ms;
+        for (const Report& r : levels) {
+            gaps.push_back(r.at_ms - previous);
+            previous = r.at_ms;
+        }
+        if (!gaps.empty()) {
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+            EXPECT_NEAR(gaps[gaps.size() / 2], 40, 6) << "median time between level reports";
+        }
+        EXPECT_EQ(window.reports.back().data, levels.empty() ? 0u : levels.back().data);
+    }
+
+    std::unique_ptr<platform::AudioOutput> output;
+    platform::QtAudioOutput* qt_output = nullptr;
+};
+
+TEST_F(DeviceTest, OpenAudioOutputPlaysOnTheServerWhenThereIsOne)
+{
+    Use(Kind::Opened);
+    if (ServerExpected()) {
+        EXPECT_NE(qt_output, nullptr);
+    } else {
+        EXPECT_NE(dynamic_cast<platform::ClockAudioOutput*>(output.get()), nullptr);
+    }
+}
+
+TEST_F(DeviceTest, PcmAndMp3ReportLevelsEveryFortyMsAndEndAfterTheirLength)
+{
+    struct Case {
+        const char* name;
+        double length_ms;
+    };
+    for (Kind kind : {Kind::Opened, Kind::Device}) {
+        Use(kind);
+        for (const Case& c : {Case{"STEPS16", 400}, Case{"BURST_MP3", 600}, Case{"STEREO8", 200}}) {
+            const std::string what = std::string(c.name) + " on " + Name(kind);
+            const std::size_t before = qt_output ? qt_output->StreamsOnDevice() : 0;
+            RecordingWindow window(*scheduler);
+            const double played_at = scheduler->Now();
+            PlaySound(window.handle, 9, c.name, 1.0);
+            ASSERT_TRUE(RunUntil([&] { return Ends(window) > 0; }, 5000)) << what << ": no end";
+            ExpectRegularReports(window, played_at, c.length_ms, what);
+            if (qt_output) {
+                EXPECT_EQ(qt_output->StreamsOnDevice() - before, ServerExpected() ? 1u : 0u)
+                    << what << ": played on the device only when there is one";
+            }
+            // What was heard is what the file holds: each level is the peak
+            // of one of its segments (or of two neighbours: still one of them).
+            if (std::string(c.name) == "STEPS16") {
+                const std::set<std::uint32_t> peaks(Steps16Peaks.begin(), Steps16Peaks.end());
+                for (std::uint32_t level : window.Levels()) {
+                    EXPECT_TRUE(peaks.contains(level)) << what << ": level " << level;
+                }
+            } else if (std::string(c.name) == "BURST_MP3") {
+                const auto levels = window.Levels();
+                EXPECT_GT(*std::max_element(levels.begin(), levels.end()), 12000u) << what << ": the tone";
+                EXPECT_LT(levels.front(), 2000u) << what << ": the silence before it";
+            }
+        }
+    }
+}
+
+// The lock sound's pattern: five plays 40 ms apart, at 0.2.
+TEST_F(DeviceTest, FiveSoundsAtOnceEachEndOnce)
+{
+    for (Kind kind : {Kind::Opened, Kind::Device}) {
+        Use(kind);
+        std::vector<std::unique_ptr<RecordingWindow>> windows;
+        std::vector<double> played;
+        for (int i = 0; i < 5; ++i) {
+            windows.push_back(std::make_unique<RecordingWindow>(*scheduler));
+            played.push_back(scheduler->Now());
+            PlaySound(windows.back()->handle, 0, "STEPS16", 0.2);
+            RunUntil([] { return false; }, 40);
+        }
+        ASSERT_TRUE(RunUntil(
+            [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); }, 5000));
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            ExpectRegularReports(*windows[i], played[i], 400, Name(kind) + ", sound " + std::to_string(i));
+            for (std::uint32_t level : windows[i]->Levels()) {
+                EXPECT_LE(level, 6554u);
+            }
+        }
+    }
+}
+
+// A blocking pause of the user-interface thread does not hold the sound
+// back: it ends during the pause, and its end is the first thing handled.
+TEST_F(DeviceTest, PlaybackGoesOnDuringABlockingPause)
+{
+    for (Kind kind : {Kind::Opened, Kind::Device}) {
+        Use(kind);
+        RecordingWindow window(*scheduler);
+        const double played_at = scheduler->Now();
+        PlaySound(window.handle, 74, "STEPS16", 1.0);
+        scheduler->Pause(700);
+        ASSERT_TRUE(RunUntil([&] { return Ends(window) > 0; }, 2000)) << Name(kind);
+        EXPECT_LT(window.Phase(End).front().at_ms - played_at, 700 + 200) << Name(kind);
+        EXPECT_EQ(window.Phase(Level).size(), 0u) << Name(kind);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    platform::RealtimeScheduler realtime;
+    scheduler = &realtime;
+    platform::InstallScheduler(&realtime);
+    resources::Rescan();
+    const int status = RUN_ALL_TESTS();
+    platform::InstallScheduler(nullptr);
+    realtime.Close();
+    return status;
+}
