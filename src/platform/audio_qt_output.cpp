@@ -118,12 +118,10 @@ struct QtAudioOutput::Engine {
             auto* sink = new QAudioSink(device, format);
             sink->setBufferSize(static_cast<qsizetype>(voice->rate) * SinkBufferMs / 1000 *
                                 static_cast<qsizetype>(voice->FrameBytes()));
-            QIODevice* io = sink->start();
-            if (io && sink->error() == QAudio::NoError) {
-                voice->sink = sink;
-                voice->io = io;
-            } else {
-                delete sink;
+            voice->sink = sink;
+            voice->io = sink->start();
+            if (!voice->io || sink->error() != QAudio::NoError) {
+                CloseSink(*voice);
             }
         }
         if (!voice->sink) {
@@ -153,9 +151,7 @@ struct QtAudioOutput::Engine {
 
     void Tick()
     {
-        // Update may not remove voices; a copy keeps the loop simple anyway.
-        const auto voices_now = active;
-        for (const auto& voice : voices_now) {
+        for (const auto& voice : active) {
             Update(*voice);
         }
     }
@@ -164,7 +160,9 @@ struct QtAudioOutput::Engine {
     {
         if (voice.sink) {
             voice.sink->stop();
-            delete voice.sink;
+            // Qt's sink handles pending events while it is destroyed; it
+            // must not run our handlers in the middle of one of them.
+            voice.sink->deleteLater();
             voice.sink = nullptr;
             voice.io = nullptr;
         }

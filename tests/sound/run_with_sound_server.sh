@@ -13,8 +13,9 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-sound.XXXXXX")
 server_pid=""
 keepalive_pid=""
 cleanup() {
-  [ -n "$keepalive_pid" ] && kill "$keepalive_pid" 2>/dev/null && wait "$keepalive_pid" 2>/dev/null
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  # The tests may have stopped the server already.
+  if [ -n "$keepalive_pid" ]; then kill "$keepalive_pid" 2>/dev/null; wait "$keepalive_pid" 2>/dev/null; fi
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
   rm -rf "$runtime"
 }
 trap cleanup EXIT
@@ -55,7 +56,7 @@ server)
   # A new stream on a fresh sink can still wait a second for its first
   # samples to play; let a short one take that wait.
   head -c 4800 /dev/zero | timeout 5 pacat --latency-msec=70 --rate=8000 --channels=1 --format=s16le || true
-  export VANTREL_SOUND_SERVER=1
+  export VANTREL_SOUND_SERVER=1 VANTREL_SOUND_SERVER_PID=$server_pid
   ;;
 none)
   export VANTREL_SOUND_SERVER=0

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,34 @@ TEST_F(DeviceTest, PlaybackGoesOnDuringABlockingPause)
         EXPECT_LT(window.Phase(End).front().at_ms - played_at, 700 + 200) << Name(kind);
         EXPECT_EQ(window.Phase(Level).size(), 0u) << Name(kind);
     }
+}
+
+// Runs last: it stops the sound server under a playing sound. The sound
+// goes on on the clock and ends; a sound played afterwards ends too.
+TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAway)
+{
+    const int server = qEnvironmentVariableIntValue("VANTREL_SOUND_SERVER_PID");
+    if (!ServerExpected() || server <= 0) {
+        GTEST_SKIP() << "needs the private sound server";
+    }
+    Use(Kind::Device);
+    RecordingWindow window(*scheduler);
+    const double played_at = scheduler->Now();
+    PlaySound(window.handle, 81, "BURST_MP3", 1.0);
+    RunUntil([] { return false; }, 150);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(RunUntil([&] { return Ends(window) > 0; }, 6000)) << "no end after the server went away";
+    EXPECT_EQ(window.Phase(Start).size(), 1u);
+    EXPECT_EQ(Ends(window), 1u);
+    const double ended = window.Phase(End).front().at_ms - played_at;
+    EXPECT_GE(ended, 600 - 2);
+    EXPECT_LE(ended, 600 + 3000);
+
+    RecordingWindow after(*scheduler);
+    const double later = scheduler->Now();
+    PlaySound(after.handle, 82, "STEPS16", 1.0);
+    ASSERT_TRUE(RunUntil([&] { return Ends(after) > 0; }, 5000)) << "no end with no server";
+    ExpectRegularReports(after, later, 400, "after the server went away");
 }
 
 } // namespace
