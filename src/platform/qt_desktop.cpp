@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
@@ -159,8 +160,11 @@ public:
     }
     ~QtWindow() override
     {
+        if (!widget_) {
+            return; // already gone with its Qt parent
+        }
         if (owned_) {
-            delete widget_;
+            delete widget_.data();
         } else {
             widget_->hide();
         }
@@ -192,7 +196,7 @@ public:
 
 private:
     QString name_;
-    QWidget* widget_;
+    QPointer<QWidget> widget_;
     LayeredWidget* layered_;
     bool owned_;
 };

@@ -6,7 +6,6 @@ TfMain* fMain = nullptr;
 TfNumberButtons* fNumberButtons = nullptr;
 TfCommandButtons* fCommandButtons = nullptr;
 TfDoor* fDoor = nullptr;
-TfDisplay* fDisplay = nullptr;
 TfHAL* fHAL = nullptr;
 
 platform::WindowHandle HandleOf(const TfLayeredForm* form)

@@ -16,7 +16,7 @@ extern TfMain* fMain;
 extern TfNumberButtons* fNumberButtons;
 extern TfCommandButtons* fCommandButtons;
 extern TfDoor* fDoor;
-extern TfDisplay* fDisplay;
+extern TfDisplay* fDisplay; // defined with the console
 extern TfHAL* fHAL;
 
 #include "scheduler.h"

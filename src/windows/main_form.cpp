@@ -452,7 +452,7 @@ void TfMain::DropFinished()
 
 void TfMain::DrawCellNumber(int col, int row, int digit, bool white, std::uint8_t alpha)
 {
-    const QString name = QStringLiteral(white ? "NB%1_WHITE" : "NB%1_GREEN").arg(digit);
+    const QString name = QString::fromLatin1(white ? "NB%1_WHITE" : "NB%1_GREEN").arg(digit);
     auto image = LoadPngToBmp(name.toStdString());
     const QRect destination = Grid.CellRect(col, row).translated(Grid.Left, Grid.Top);
     Image->Draw(image.get(), Rect(0, 0, image->width(), image->height()), destination, dmClearRect, alpha);
