@@ -54,9 +54,21 @@ TSoundData::~TSoundData()
     scheduler.Post(Window, platform::PackRenderParam(Id, SoundEndPhase, 0, 0), Level);
 }
 
+namespace {
+std::function<void(std::string_view)> sound_observer;
+} // namespace
+
+void SetSoundObserver(std::function<void(std::string_view)> observer)
+{
+    sound_observer = std::move(observer);
+}
+
 void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view res_name, double volume)
 {
     const resources::Bytes bytes = FindSound(res_name, "PlaySound");
+    if (sound_observer) {
+        sound_observer(res_name);
+    }
     std::unique_ptr<platform::AudioSource> source = sound::OpenSound(bytes);
     // Louder than the recording is not possible; a volume that is no number
     // plays silently.

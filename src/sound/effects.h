@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "audio_output.h"
@@ -51,6 +52,10 @@ void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view 
 // exact half to the even neighbour; 0 for one that cannot be decoded. A
 // missing resource throws the assertion. Reads the header anew every time.
 std::int32_t SoundLength(std::string_view res_name);
+
+// Told the name of every sound that starts, as the caller spelled it (the
+// stage writes them into its transcript). Empty: nobody is told.
+void SetSoundObserver(std::function<void(std::string_view)> observer);
 
 // The audio side's end notice: hands the sound to the utility side, nothing
 // else. Any thread.

@@ -8,6 +8,7 @@
 
 #include "audio_output.h"
 #include "desktop.h"
+#include "effects.h"
 #include "scheduler.h"
 
 namespace {
@@ -63,11 +64,13 @@ StageSession::StageSession()
     audio_ = std::make_unique<platform::ClockAudioOutput>(clock_);
     platform::InstallAudioOutput(audio_.get());
     desktop_.log = [this](const std::string& text) { Line(text); };
+    SetSoundObserver([this](std::string_view name) { Line("sound " + std::string(name)); });
     clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
 }
 
 StageSession::~StageSession()
 {
+    SetSoundObserver({});
     platform::InstallAudioOutput(nullptr);
     platform::InstallDesktop(nullptr);
     platform::InstallScheduler(nullptr);
