@@ -66,6 +66,7 @@ void SetSoundObserver(std::function<void(std::string_view)> observer)
 void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view res_name, double volume)
 {
     const resources::Bytes bytes = FindSound(res_name, "PlaySound");
+    platform::AudioOutput& output = platform::TheAudioOutput(); // fails before anything is posted
     if (sound_observer) {
         sound_observer(res_name);
     }
@@ -80,7 +81,7 @@ void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view 
         EndSync(data); // nothing to play: it ends at once
         return;
     }
-    data->Channel = platform::TheAudioOutput().Play(std::move(source), gain, [data] { EndSync(data); });
+    data->Channel = output.Play(std::move(source), gain, [data] { EndSync(data); });
 }
 
 std::int32_t SoundLength(std::string_view res_name)

@@ -203,6 +203,16 @@ TEST_F(EffectsTest, MissingResourceFailsWithTheRoutinesMessageAndPostsNothing)
     EXPECT_TRUE(window.reports.empty());
 }
 
+// Without an audio output PlaySound fails before it posts or starts anything.
+TEST_F(EffectsTest, PlayingWithoutAnOutputFailsBeforeAnyReport)
+{
+    RecordingWindow window(scheduler);
+    platform::InstallAudioOutput(nullptr);
+    EXPECT_THROW(PlaySound(window.handle, 36, "STEPS16", 1.0), EAssertion);
+    EXPECT_FALSE(scheduler.HasPendingWork());
+    EXPECT_EQ(scheduler.ActiveTimers(), 0u);
+}
+
 TEST(SoundLength, WholeMillisecondsNearestHalfToEven)
 {
     resources::Rescan();
