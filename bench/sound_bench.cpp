@@ -1,6 +1,6 @@
 // What sounds cost: decoding per second of audio, the CPU of the whole
 // process while five sounds play (the door's lock clicks), and the time from
-// asking for a sound to its first samples going to the device.
+// PlaySound to the sound's first samples handed to the device.
 //
 // Without a sound server the sounds play on the clock; to measure the device,
 // run it on a private one:
@@ -110,26 +110,34 @@ void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
     platform::InstallAudioOutput(nullptr);
 }
 
-// From opening the sound to its first samples handed to the device (or, with
-// no device, to its first step on the clock).
+// From PlaySound to the sound's first samples handed to the device. Each
+// sound is played to its end before the next.
 void BM_StartLatency(benchmark::State& state, const std::string& name)
 {
     platform::QtAudioOutput output;
-    const resources::Bytes bytes = *resources::Find(name);
-    double on_device = 0;
+    platform::InstallAudioOutput(&output);
+    struct Counter : platform::MessageTarget {
+        int ends = 0;
+        void HandleMessage(std::uint32_t wparam, std::uint32_t) override { ends += ((wparam >> 8) & 0x7F) == 6; }
+    } window;
+    const platform::WindowHandle handle = scheduler->Register(&window);
     for (auto _ : state) {
+        const std::size_t before = output.StreamsOnDevice();
+        window.ends = 0;
         const auto start = Clock::now();
-        const platform::AudioStreamId id = output.Play(sound::OpenSound(bytes), 1.0f, [] {});
-        std::optional<platform::QtAudioOutput::StreamInfo> info;
-        while (!(info = output.Info(id)) || info->start_latency_ms < 0) {
-            QThread::usleep(100);
+        PlaySound(handle, 0, name, 1.0);
+        while (output.StreamsOnDevice() == before && Clock::now() - start < std::chrono::seconds(2)) {
+            QThread::usleep(50);
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        on_device += info->on_device ? 1 : 0;
-        output.Release(id);
-        RunEvents([] { return false; }, 30);
+        if (output.StreamsOnDevice() == before) {
+            state.SkipWithError("no audio device: run it on a sound server");
+            break;
+        }
+        RunEvents([&] { return window.ends == 1; }, 20'000);
     }
-    state.counters["on_device"] = on_device;
+    scheduler->Unregister(handle);
+    platform::InstallAudioOutput(nullptr);
 }
 
 const char* FirstPresent(std::initializer_list<const char*> names)
@@ -162,11 +170,11 @@ int main(int argc, char** argv)
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const char* name : {FirstPresent({"SLIDEDOOR", "STEPS16"}), FirstPresent({"STARTUP", "BURST_MP3"})}) {
+    for (const char* name : {FirstPresent({"BEEP", "STEPS16"}), FirstPresent({"SLAP", "BURST_MP3"})}) {
         if (name) {
             benchmark::RegisterBenchmark((std::string("StartLatency/") + name).c_str(), BM_StartLatency, name)
                 ->UseManualTime()
-                ->Iterations(20)
+                ->Iterations(10)
                 ->Unit(benchmark::kMillisecond);
         }
     }
