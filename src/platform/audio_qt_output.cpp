@@ -278,7 +278,10 @@ struct QtAudioOutput::Engine {
                 Decode(voice, static_cast<std::size_t>(n), scratch);
             }
         }
-        const bool finished = frame >= voice.total;
+        // The device's clock may run a few ms ahead of ours; a sound is
+        // never over sooner than its length after it was played.
+        const bool finished =
+            frame >= voice.total && MsBetween(voice.played, now) >= static_cast<double>(voice.total) * 1000.0 / voice.rate;
         {
             std::lock_guard guard(voice.lock);
             voice.advancing = voice.on_clock || frame > voice.last_frame;
