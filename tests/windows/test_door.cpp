@@ -119,6 +119,8 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
     const double t = start + 1000;
     EXPECT_EQ(output_.plays, (std::vector<Start>{{t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f}, {t + 120, 0.2f},
                                                  {t + 160, 0.2f}, {t + 3200, 1.0f}}));
+    EXPECT_EQ(Count("sound LOCKDOOR"), 5);
+    EXPECT_EQ(Count("sound SLIDEDOOR"), 1);
 
     Run("wait 1000\nshot /tmp/door-open.png");
     EXPECT_TRUE(display_.VisibleText().startsWith("Opening pad... Success\n")) << display_.VisibleText().toStdString();

@@ -254,8 +254,9 @@ TEST(EyePanelAlone, DoubleClickEndsTheProgramAtOnce)
         hal->Window().Show();
         PostRender(hal->Handle(), request, 0);
         session.Clock().RunFor(after_ms);
+        lines.str("");
         ASSERT_EQ(session.RunCommand("dblclick fHAL 112 112"), "");
         EXPECT_TRUE(session.Ended()) << when;
-        EXPECT_EQ(lines.str(), "[" + std::to_string(after_ms) + "] exit\n") << when;
+        EXPECT_EQ(lines.str(), "[" + std::to_string(after_ms) + "] exit\n") << when << ": nothing before the end";
     }
 }
