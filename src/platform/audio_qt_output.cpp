@@ -110,7 +110,7 @@ struct QtAudioOutput::Engine {
 
     void Start(const std::shared_ptr<Voice>& voice)
     {
-        if (!device.isNull()) {
+        if (!device.isNull() && voice->total > 0) {
             QAudioFormat format;
             format.setSampleRate(voice->rate);
             format.setChannelCount(voice->channels);
