@@ -122,7 +122,7 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
         } else if (state_ == TState::Active && !activate) {
             state_ = TState::Deactivating;
             StartRendering(idSwitchOff, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
-        } else if (state_ == TState::Activating || state_ == TState::Deactivating) {
+        } else if (state_ != TState::Inactive && state_ != TState::Active) {
             // A second request for the state being reached changes nothing
             // (its cover would be popped twice); the opposite one waits.
             const bool heading_active = state_ == TState::Activating;
@@ -170,7 +170,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->Push();
             Image->DrawBitmap(*NumberCover, dmOver, 255);
             Image->Push();
-            started_up_ = true;
+            FinishTransition(TState::Inactive);
         }
         break;
     case idUncover: // opaque cover cross-fades into the translucent one
@@ -251,7 +251,9 @@ void TfNumberButtons::DrawButton(TSpeedButton& button)
 {
     const QRect bounds = button.BoundsRect();
     if (!button.Enabled()) {
-        if (started_up_) Image->ClearRect(bounds, false); // back to the socket
+        // Before the start-up picture is saved the Background is the bare
+        // plate: the socket drawn there must stay.
+        if (state_ != TState::StartingUp) Image->ClearRect(bounds, false); // back to the socket
         return;
     }
     const auto digit = LoadPngToBmp("NB" + std::to_string(button.Tag) + "_WHITE");

@@ -16,8 +16,9 @@ public:
     static constexpr int ClientHeight = 60;
     static constexpr int DeleteTag = 99;
 
-    // Where the palette stands in its activation cycle.
-    enum class TState : std::uint8_t { Inactive, Activating, Active, Deactivating };
+    // Where the palette stands in its activation cycle. Starting up ends
+    // inactive, with the cover on.
+    enum class TState : std::uint8_t { StartingUp, Inactive, Activating, Active, Deactivating };
 
     TfNumberButtons();
 
@@ -52,11 +53,8 @@ private:
     int ButtonCount() const { return static_cast<int>(Buttons().size()); }
 
     std::unique_ptr<Bitmap32> NumberBtnBk, RoundButton, RoundBlue, NumberCover, NumberTransCover;
-    TState state_ = TState::Inactive;
+    TState state_ = TState::StartingUp;
     // A request for the other state made during a transition, carried out
     // when that transition ends.
     std::optional<bool> pending_activation_;
-    // Until the start-up picture is saved the Background is the bare plate,
-    // so a disabled button's redraw must not clear its socket away.
-    bool started_up_ = false;
 };
