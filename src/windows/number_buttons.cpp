@@ -123,8 +123,9 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
             state_ = TState::Deactivating;
             StartRendering(idSwitchOff, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
         } else if (state_ != TState::Inactive && state_ != TState::Active) {
-            // A second request for the state being reached changes nothing
-            // (its cover would be popped twice); the opposite one waits.
+            // During a change (start-up included) a request for the state
+            // being reached changes nothing: its cover would be popped twice.
+            // A request for the other one waits for the change to end.
             const bool heading_active = state_ == TState::Activating;
             pending_activation_.reset();
             if (activate != heading_active) pending_activation_ = activate;
