@@ -3,6 +3,7 @@
 #include "command_buttons.h"
 #include "display.h"
 #include "door.h"
+#include "drop_number.h"
 #include "forms.h"
 #include "hal.h"
 #include "main_form.h"
@@ -30,6 +31,7 @@ Program::Program(std::uint32_t seed)
 Program::~Program()
 {
     platform::TheDesktop().SetActivationHandler({});
+    TfDropNumber::CloseAll(); // the main window owns the drops still in flight
     // The satellites first, the main window, which owns the puzzle, last.
     FormDeleter destroy;
     destroy(fHAL);
