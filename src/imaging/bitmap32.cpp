@@ -57,7 +57,12 @@ std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
     if (!bytes) {
         Assert("LoadPngToBmp: La ressource " + Name + " n'existe pas", "LayeredImage");
     }
-    const QImage image = DecodePng(*bytes, Name);
+    return DecodePngToBmp(*bytes, Name);
+}
+
+std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name)
+{
+    const QImage image = DecodePng(Bytes, Name);
     auto bitmap = NewBitmap32(image.width(), image.height());
     // Blended over transparent black, each colour channel becomes
     // (c x a + 255) div 256; the alpha is the image's own. Qt's premultiply

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "resource_store.h"
+
 using Bitmap32 = QImage;
 
 inline constexpr QImage::Format Bitmap32Format = QImage::Format_ARGB32_Premultiplied;
@@ -28,3 +30,7 @@ std::unique_ptr<Bitmap32> NewBitmap32(std::int32_t Width, std::int32_t Height);
 // Throws EAssertion when there is no such resource, EInvalidImage when it
 // does not decode.
 std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name);
+
+// The same from PNG bytes in memory, which LoadPngToBmp decodes in place;
+// Name only labels the EInvalidImage message.
+std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name);
