@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     const Bitmap32& Surface() const { return *surface_; }
     QSize Size() const { return size_; }
     const TBlendFunction& Blend() const { return blend_; }
+    // How many backgrounds Push has saved that Pop has not taken back.
+    std::size_t StackDepth() const { return stack_.size(); }
 
     // Window-wide constant alpha, written by windows. It reaches the screen
     // only through the next Draw that blends (Clear and ClearRect make one),

@@ -574,11 +574,13 @@ void TfMain::SaveGrid()
     }
     const std::string text = WriteGrid(digits);
     // Written beside the target and renamed over it only when complete, so
-    // a failed save never leaves a truncated file behind.
+    // a failed save never leaves a truncated file behind. The explicit flush
+    // matters: commit() ignores a write that fails as it flushes (a full
+    // disk) and would rename the empty file over the old one.
     QSaveFile file(QString::fromStdString(*path));
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                       file.commit();
+                       file.flush() && file.commit();
     fDisplay->PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
 }
 
