@@ -1,0 +1,1189 @@
+// The main window on the stage, with the whole program around it: the start
+// and the arrangement, PLAY and OFF with their chains, grid editing, grid
+// files, and the solve with its reveal. Each test acts as a user would and
+// checks the trace of handled messages, the sounds, the console and pixels.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "command_buttons.h"
+#include "display.h"
+#include "door.h"
+#include "drop_number.h"
+#include "effects.h"
+#include "forms.h"
+#include "hal.h"
+#include "layered_image.h"
+#include "main_form.h"
+#include "number_buttons.h"
+#include "program.h"
+#include "ramp.h"
+#include "window_stage.h"
+
+namespace {
+
+// One handled message of the trace: "[t] window id phase step/count data".
+struct Event {
+    double t;
+    std::string window;
+    int id;
+    std::string phase;
+    int step;
+    int count;
+    std::uint32_t data;
+};
+
+// A place in the transcript and its time as the transcript shows it.
+struct Mark {
+    std::size_t at = 0;
+    double t = 0;
+};
+
+// One "[t] sound NAME" line.
+struct Sound {
+    double t;
+    std::string name;
+};
+
+// The colour of the empty screen behind the windows.
+const QColor Desktop(46, 52, 64);
+
+// The designed places of the buttons and the grid, in the main window.
+const QRect OffBounds(25, 24, 30, 30);
+const QRect PlayBounds(25, 148, 30, 30);
+const QRect GridBounds(106, 74, 270, 270);
+
+QRect CellRect(int col, int row)
+{
+    return {GridBounds.left() + 30 * col, GridBounds.top() + 30 * row, 30, 30};
+}
+
+std::uint32_t CellData(int col, int row)
+{
+    return (std::uint32_t(row) << 16) | std::uint32_t(col);
+}
+
+// Pixels where two regions of the same size differ.
+int Differences(const QImage& a, QRect in_a, const QImage& b, QRect in_b)
+{
+    int count = 0;
+    for (int y = 0; y < in_a.height(); ++y) {
+        for (int x = 0; x < in_a.width(); ++x) {
+            count += a.pixel(in_a.x() + x, in_a.y() + y) != b.pixel(in_b.x() + x, in_b.y() + y);
+        }
+    }
+    return count;
+}
+
+int Differences(const QImage& a, const QImage& b, QRect region)
+{
+    return Differences(a, region, b, region);
+}
+
+// A surface as it looks on the empty screen, where nothing covers it.
+QImage OnScreen(const QImage& surface)
+{
+    QImage screen(surface.size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Desktop);
+    QPainter painter(&screen);
+    painter.drawImage(0, 0, surface);
+    painter.end();
+    return screen.convertToFormat(QImage::Format_RGB32);
+}
+
+// A surface with no window, to compose the expected look from the images.
+struct Canvas : platform::SurfaceHost {
+    QSize OuterSize() const override { return {700, 505}; }
+    void Present(const QImage&, std::uint8_t) override {}
+};
+
+// The main window's picture composed straight from the images: the
+// background, the grid picture and the two round buttons make its resting
+// background; digits and halos go over it.
+class ExpectedMain {
+public:
+    ExpectedMain() : image_(&canvas_, false)
+    {
+        image_.SetBackground(*LoadPngToBmp("BACKGROUND"));
+        image_.Draw(LoadPngToBmp("GRID").get(), QRect(0, 0, 270, 270), GridBounds, dmOver, 255);
+        const auto round = LoadPngToBmp("ROUND_BUTTON");
+        for (const QRect& button : {OffBounds, PlayBounds}) {
+            image_.Draw(round.get(), QRect(0, 0, 30, 30), button, dmOver, 255);
+        }
+        image_.Push();
+    }
+    void Digit(int col, int row, int digit, bool white, std::uint8_t alpha = 255)
+    {
+        const auto image = LoadPngToBmp("NB" + std::to_string(digit) + (white ? "_WHITE" : "_GREEN"));
+        image_.Draw(image.get(), QRect(0, 0, 30, 30), CellRect(col, row), dmClearRect, alpha);
+    }
+    void Halo(const QRect& button, bool down)
+    {
+        const auto image = LoadPngToBmp(down ? "ROUND_PURPLE_SHADE" : "ROUND_PURPLE");
+        image_.Draw(image.get(), QRect(0, 0, 50, 50), CenterRect(button, QRect(0, 0, 50, 50)), dmClearRect, 150);
+    }
+    const QImage& Surface() const { return image_.Surface(); }
+
+private:
+    Canvas canvas_;
+    TLayeredImage image_;
+};
+
+// A grid file's text: nine rows of nine digits, '0' for an empty cell.
+using Rows = std::array<const char*, 9>;
+
+const Rows EmptyRows = {"000000000", "000000000", "000000000", "000000000", "000000000",
+                        "000000000", "000000000", "000000000", "000000000"};
+// A puzzle with a unique solution, and that solution.
+const Rows Puzzle = {"530070000", "600195000", "098000060", "800060003", "400803001",
+                     "700020006", "060000280", "000419005", "000080079"};
+const Rows Solution = {"534678912", "672195348", "198342567", "859761423", "426853791",
+                       "713924856", "961537284", "287419635", "345286179"};
+// Obeys the rules but cannot be finished: cell (8, 0) can only hold 9,
+// which column 8 already has.
+const Rows Unsolvable = {"123456780", "000000009", "000000000", "000000000", "000000000",
+                         "000000000", "000000000", "000000000", "000000000"};
+
+std::string FileText(const Rows& rows, const char* line_end = "\r\n")
+{
+    std::string text;
+    for (const char* row : rows) text += std::string(row) + line_end;
+    return text;
+}
+
+int DigitAt(const Rows& rows, int col, int row)
+{
+    return rows[row][col] - '0';
+}
+
+} // namespace
+
+class MainWindow : public WindowStage {
+protected:
+    MainWindow()
+    {
+        Run("trace on");
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+    }
+    ~MainWindow() override { program_.reset(); }
+    // No assertion reached the error report.
+    void TearDown() override
+    {
+        const std::string all = transcript.str();
+        const auto at = all.find("] report: ");
+        EXPECT_EQ(at, std::string::npos) << all.substr(at, all.find('\n', at) - at);
+    }
+
+    double Now() { return session.Clock().Now(); }
+
+    // A point in the transcript, taken before an action: what follows it is
+    // what the action caused (a click's handlers may already move the clock).
+    Mark Here() { return {transcript.view().size(), std::round(Now())}; }
+
+    // Runs until nothing moves, types or sounds any more (or the program
+    // ended), watching every line the console completes.
+    void Settle(double limit_ms = 60000)
+    {
+        const double end = Now() + limit_ms;
+        while (!session.Ended() && Now() < end && !session.Clock().RunUntilQuiet(std::min(25.0, end - Now()))) {
+            WatchConsole();
+        }
+        WatchConsole();
+    }
+    // Runs for `ms`, watching the console.
+    void Advance(double ms)
+    {
+        const double end = Now() + ms;
+        while (!session.Ended() && Now() < end) {
+            session.Clock().RunFor(std::min(25.0, end - Now()));
+            WatchConsole();
+        }
+    }
+    // Runs in small slices until `done`, at most `limit_ms`.
+    bool RunUntil(const std::function<bool()>& done, double limit_ms = 30000, double slice = 1)
+    {
+        const double end = Now() + limit_ms;
+        while (!done() && !session.Ended() && Now() < end) {
+            session.Clock().RunFor(slice);
+            WatchConsole();
+        }
+        return done();
+    }
+
+    // Every line the console has completed, in order, wipes or not. A line is
+    // complete once a later one has begun; the console shows each state for
+    // at least one 50 ms typing tick, so 25 ms slices see them all.
+    void WatchConsole()
+    {
+        if (!fDisplay) return;
+        QStringList shown = fDisplay->VisibleText().split(u'\n');
+        shown.removeLast(); // the line being typed
+        std::vector<std::string> complete;
+        for (const QString& line : shown) complete.push_back(line.toStdString());
+        if (complete.size() < screen_.size() || !std::equal(screen_.begin(), screen_.end(), complete.begin())) {
+            screen_.clear(); // wiped since
+        }
+        for (std::size_t i = screen_.size(); i < complete.size(); ++i) lines_.push_back(complete[i]);
+        screen_ = complete;
+    }
+    const std::vector<std::string>& ConsoleLines() const { return lines_; }
+    std::vector<std::string> ConsoleLinesSince(std::size_t from) const
+    {
+        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())), lines_.end()};
+    }
+    std::string ConsoleText() const { return fDisplay->VisibleText().toStdString(); }
+
+    void Click(const std::string& window, int x, int y)
+    {
+        Run("click " + window + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void ClickPlay() { Click("fMain", 40, 163); }
+    void ClickOff() { Click("fMain", 40, 39); }
+    // A palette button: a digit 1 to 9, or 99 for delete.
+    void Choose(int number)
+    {
+        static const int left[] = {20, 53, 85, 118, 150, 182, 215, 247, 280};
+        Click("fNumberButtons", (number == 99 ? 320 : left[number - 1]) + 15, 33);
+    }
+    void ClickCell(int col, int row) { Click("fMain", 121 + 30 * col, 89 + 30 * row); }
+    enum Command { Load = 0, Save = 1, New = 2, Ignation = 3 };
+    void Click(Command command) { Click("fCommandButtons", 12 + 52 * command + 25, 35); }
+
+    // Up to the invitation to press PLAY.
+    void Start()
+    {
+        Settle(20000);
+        ASSERT_TRUE(fMain->bPlay->Enabled());
+    }
+    // Up to the open door with the controls lit.
+    void OpenControls()
+    {
+        Start();
+        ClickPlay();
+        Settle(30000);
+        ASSERT_TRUE(fDoor->Opened);
+        ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+    }
+    // A digit or delete chosen and dropped on a cell, to the end of its effects.
+    void Drop(int number, int col, int row)
+    {
+        Choose(number);
+        ClickCell(col, row);
+        Settle();
+    }
+    void LoadFile(const std::string& path)
+    {
+        Run("open-file " + path);
+        Click(Load);
+        Settle();
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text)
+    {
+        const QString path = dir_.filePath(QString::fromStdString(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        return path.toStdString();
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly)) return "(none)";
+        return file.readAll().toStdString();
+    }
+
+    // The handled messages after `from`, of one window, Id and phase where given.
+    std::vector<Event> Events(const std::string& window = {}, int id = -1, const std::string& phase = {},
+                              const Mark& from = {})
+    {
+        // Parsed once, line by line, as the transcript grows: tests ask often.
+        static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (rp\w+) (\d+)/(\d+) (\d+))");
+        const std::string_view all = transcript.view();
+        for (std::size_t end; (end = all.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
+            std::smatch m;
+            const std::string text(all.substr(parsed_, end - parsed_));
+            if (std::regex_match(text, m, line)) {
+                parsed_events_.emplace_back(parsed_, Event{std::stod(m[1]), m[2], std::stoi(m[3]), m[4], std::stoi(m[5]),
+                                                           std::stoi(m[6]), static_cast<std::uint32_t>(std::stoul(m[7]))});
+            }
+        }
+        std::vector<Event> events;
+        for (const auto& [at, e] : parsed_events_) {
+            if (at >= from.at && (window.empty() || e.window == window) && (id < 0 || e.id == id) &&
+                (phase.empty() || e.phase == phase)) {
+                events.push_back(e);
+            }
+        }
+        return events;
+    }
+    std::vector<Sound> Sounds(const Mark& from = {}) const
+    {
+        static const std::regex line(R"(\[(\d+)\] sound (\S+))");
+        const std::string all(transcript.view().substr(from.at));
+        std::vector<Sound> sounds;
+        for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
+            sounds.push_back({std::stod((*it)[1]), (*it)[2]});
+        }
+        return sounds;
+    }
+    std::vector<std::string> SoundNames(const Mark& from = {}) const
+    {
+        std::vector<std::string> names;
+        for (const Sound& s : Sounds(from)) names.push_back(s.name);
+        return names;
+    }
+    int CountSounds(const std::string& name, const Mark& from = {}) const
+    {
+        const auto names = SoundNames(from);
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    double SoundTime(const std::string& name, const Mark& from = {}) const
+    {
+        for (const Sound& s : Sounds(from)) {
+            if (s.name == name) return s.t;
+        }
+        return -1;
+    }
+    // The time of the first transcript line holding `text`, or -1.
+    double TimeOf(const std::string& text, const Mark& from = {}) const
+    {
+        const std::string all(transcript.view().substr(from.at));
+        const auto at = all.find(text);
+        if (at == std::string::npos) return -1;
+        return std::strtod(all.c_str() + all.rfind('[', at) + 1, nullptr);
+    }
+
+    // Where the main window is on the screen, and a region of it there.
+    QPoint MainAt() const { return fMain->BoundsRect().topLeft(); }
+    QRect OnScreenAt(const QRect& region) const { return region.translated(MainAt()); }
+    // The main window's region on the composed screen against a surface.
+    int ScreenDifferences(const QImage& surface, const QRect& region)
+    {
+        return Differences(session.Desktop().Compose(), OnScreenAt(region), OnScreen(surface), region);
+    }
+    const QImage& MainSurface() const { return fMain->GetSurface(); }
+
+    // Every grid text and model cell, row by row ('0' for empty).
+    std::string GridTexts() const
+    {
+        std::string all;
+        for (int i = 0; i < 81; ++i) {
+            const std::string& text = fMain->Grid.texts[i];
+            all += text.empty() ? "0" : text;
+        }
+        return all;
+    }
+    std::string ModelCells() const
+    {
+        std::string all;
+        for (int row = 0; row < 9; ++row) {
+            for (int col = 0; col < 9; ++col) all += std::to_string(fMain->Sudoku().GetCell(col, row));
+        }
+        return all;
+    }
+    static std::string Joined(const Rows& rows)
+    {
+        std::string all;
+        for (const char* row : rows) all += row;
+        return all;
+    }
+    bool PaletteIs(bool enabled) const
+    {
+        return std::all_of(fNumberButtons->Buttons().begin(), fNumberButtons->Buttons().end(),
+                           [&](const auto& b) { return b->Enabled() == enabled && !b->Down(); });
+    }
+    bool CommandsAre(bool enabled) const
+    {
+        return std::all_of(fCommandButtons->Buttons().begin(), fCommandButtons->Buttons().end(),
+                           [&](const auto& b) { return b->Enabled() == enabled; });
+    }
+
+    std::unique_ptr<Program> program_;
+    QTemporaryDir dir_;
+    std::vector<std::string> lines_;
+    std::vector<std::string> screen_;
+    std::size_t parsed_ = 0;
+    std::vector<std::pair<std::size_t, Event>> parsed_events_;
+};
+
+// ------------------------------------------------------------------ start
+
+TEST_F(MainWindow, StartPlaysStartupArrangesSatellitesAndInvitesToPlay)
+{
+    Start();
+    EXPECT_EQ(SoundTime("STARTUP"), 0);
+
+    // Centred on the 1280 x 1024 screen; the satellites around the grid.
+    EXPECT_EQ(MainAt(), QPoint(290, 259));
+    struct Place {
+        const char* name;
+        QPoint at;
+        bool visible;
+    };
+    const Place places[] = {
+        {"fDoor", fDoor->BoundsRect().topLeft(), fDoor->Window().IsVisible()},
+        {"fHAL", fHAL->BoundsRect().topLeft(), fHAL->Window().IsVisible()},
+        {"fDisplay", fDisplay->Position(), fDisplay->IsVisible()},
+        {"fNumberButtons", fNumberButtons->BoundsRect().topLeft(), fNumberButtons->Window().IsVisible()},
+        {"fCommandButtons", fCommandButtons->BoundsRect().topLeft(), fCommandButtons->Window().IsVisible()},
+    };
+    const QPoint want[] = {{86, 54}, {420, -50}, {420, 190}, {56, 404}, {420, 324}};
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        EXPECT_EQ(places[i].at - MainAt(), want[i]) << places[i].name;
+        EXPECT_TRUE(places[i].visible) << places[i].name;
+    }
+
+    // The eye powers on over 100 steps, then greets.
+    EXPECT_EQ(Events("fHAL", 92, "rpStep").size(), 100u);
+    EXPECT_EQ(ConsoleLines().front(), "Powering ON");
+    EXPECT_EQ(ConsoleText(), "Hello Dave\n\nPress PLAY to start\n\u00a4");
+    EXPECT_GE(SoundTime("HELLO_DAVE"), 4000);
+
+    // The grid picture is drawn before the round buttons' end pushes the
+    // picture as the background; only then are the buttons enabled.
+    const auto grid = Events("fMain", 31, "rpStep");
+    const auto buttons_end = Events("fMain", 42, "rpEnd");
+    ASSERT_EQ(grid.size(), 1u);
+    ASSERT_EQ(buttons_end.size(), 1u);
+    EXPECT_LE(grid[0].t, buttons_end[0].t);
+    EXPECT_TRUE(fMain->bOff->Enabled());
+    EXPECT_TRUE(fMain->bPlay->Enabled());
+    EXPECT_FALSE(fMain->bPlay->Down());
+}
+
+TEST_F(MainWindow, ReadyButtonsShowTheirHalosOnTheScreen)
+{
+    Start();
+    ExpectedMain expected;
+    expected.Halo(OffBounds, false);
+    expected.Halo(PlayBounds, false);
+    for (const QRect& button : {OffBounds, PlayBounds}) {
+        const QRect box = CenterRect(button, QRect(0, 0, 50, 50));
+        EXPECT_EQ(Differences(MainSurface(), expected.Surface(), box), 0) << box.x() << "," << box.y();
+        EXPECT_EQ(ScreenDifferences(expected.Surface(), box), 0) << box.x() << "," << box.y();
+    }
+    // The whole resting picture, halos aside, is the composed one.
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), QRect(0, 0, 700, 505)), 0);
+}
+
+TEST_F(MainWindow, OffSpeaksOnEveryEntryOnlyWhileEnabled)
+{
+    auto enter_off = [this] {
+        Run("hover fMain 300 450");
+        Run("hover fMain 40 39");
+        Settle();
+    };
+    enter_off(); // during the start: disabled
+    Start();
+    EXPECT_EQ(CountSounds("JUST_WHAT"), 0);
+    enter_off();
+    enter_off();
+    EXPECT_EQ(CountSounds("JUST_WHAT"), 2);
+    const Mark off = Here();
+    ClickOff();
+    Advance(200);
+    enter_off();
+    EXPECT_EQ(CountSounds("JUST_WHAT", off), 0);
+}
+
+// ------------------------------------------------------------ play and off
+
+TEST_F(MainWindow, PlayWithTheDoorClosedOpensItThenLightsTheControls)
+{
+    Start();
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark play = Here();
+    ClickPlay();
+    Settle(30000);
+
+    EXPECT_EQ(SoundTime("JUST_ONE_MOMENT", play), play.t);
+    const auto open = Events("fMain", 6, "rpStep", play);
+    const auto door_request = Events("fDoor", 53, "rpCue", play);
+    const auto opened = Events("fMain", 7, "rpCue", play);
+    const auto lit = Events("fMain", 7, "rpStep", play);
+    ASSERT_EQ(open.size(), 1u);
+    ASSERT_EQ(door_request.size(), 1u);
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_EQ(lit.size(), 1u);
+    // The door's chain lasts about 5.8 s; then a second's wait.
+    EXPECT_NEAR(opened[0].t - door_request[0].t, 5800, 400);
+    EXPECT_GE(lit[0].t - opened[0].t, 1000);
+    for (const char* window : {"fNumberButtons", "fCommandButtons"}) {
+        const auto activate = Events(window, 6, "rpCue", play);
+        ASSERT_EQ(activate.size(), 1u) << window;
+        EXPECT_GE(activate[0].t, lit[0].t) << window;
+    }
+
+    EXPECT_TRUE(fDoor->Opened);
+    EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+    EXPECT_TRUE(PaletteIs(true));
+    EXPECT_TRUE(CommandsAre(true));
+    const auto lines = ConsoleLinesSince(lines_before);
+    const std::vector<std::string> want = {"Opening pad... Success", "Activating controls... Success"};
+    EXPECT_TRUE(std::search(lines.begin(), lines.end(), want.begin(), want.end()) != lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_EQ(ConsoleText(), "Drop a few numbers or OPEN a file\nPress IGNATION when ready\n\u00a4");
+
+    // PLAY stays down, its halo shaded.
+    EXPECT_TRUE(fMain->bPlay->Down());
+    ExpectedMain expected;
+    expected.Halo(PlayBounds, true);
+    EXPECT_EQ(ScreenDifferences(expected.Surface(), CenterRect(PlayBounds, QRect(0, 0, 50, 50))), 0);
+}
+
+TEST_F(MainWindow, PlayAgainDarkensTheControlsThenClosesTheDoor)
+{
+    OpenControls();
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark play = Here();
+    ClickPlay();
+    Settle(30000);
+
+    EXPECT_EQ(SoundTime("JUST_ONE_MOMENT", play), play.t);
+    EXPECT_TRUE(Events("fMain", 6, "", play).empty());
+    const auto close = Events("fMain", 9, "rpStep", play);
+    const auto controls_off = Events("fMain", 10, "rpCue", play);
+    const auto door_request = Events("fDoor", 62, "rpCue", play);
+    ASSERT_EQ(close.size(), 1u);
+    ASSERT_EQ(controls_off.size(), 1u);
+    ASSERT_EQ(door_request.size(), 1u);
+    for (const char* window : {"fNumberButtons", "fCommandButtons"}) {
+        const auto deactivate = Events(window, 9, "rpCue", play);
+        ASSERT_EQ(deactivate.size(), 1u) << window;
+        EXPECT_GE(deactivate[0].t, close[0].t) << window;
+        EXPECT_LE(deactivate[0].t, controls_off[0].t) << window;
+    }
+    EXPECT_GE(door_request[0].t - controls_off[0].t, 1000); // the second's wait
+
+    EXPECT_FALSE(fDoor->Opened);
+    EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Inactive);
+    const auto lines = ConsoleLinesSince(lines_before);
+    const std::vector<std::string> want = {"Desactivating controls... Success", "Closing pad... Success"};
+    EXPECT_TRUE(std::search(lines.begin(), lines.end(), want.begin(), want.end()) != lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_EQ(ConsoleText(), "Stand by\n\u00a4");
+    EXPECT_FALSE(fMain->bPlay->Down());
+}
+
+TEST_F(MainWindow, PlayClickedAgainDuringTheOpeningOnlySpeaksAgain)
+{
+    Start();
+    const Mark play = Here();
+    ClickPlay();
+    for (double after : {1000, 3000}) {
+        Advance(play.t + after - Now());
+        ASSERT_FALSE(fDoor->Opened);
+        ClickPlay();
+    }
+    Settle(30000);
+
+    EXPECT_EQ(CountSounds("JUST_ONE_MOMENT", play), 3);
+    EXPECT_EQ(Events("fDoor", 53, "rpCue", play).size(), 3u); // asked again, ignored by the door
+    EXPECT_EQ(Events("fDoor", 57, "rpEnd", play).size(), 1u); // one slide
+    EXPECT_EQ(Events("fMain", 7, "rpCue", play).size(), 1u);
+    EXPECT_EQ(Events("fNumberButtons", 6, "rpCue", play).size(), 1u);
+    EXPECT_EQ(Events("fCommandButtons", 6, "rpCue", play).size(), 1u);
+    EXPECT_TRUE(Events("fMain", 9, "", play).empty());
+    EXPECT_TRUE(fDoor->Opened);
+    EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+    EXPECT_EQ(ConsoleText(), "Drop a few numbers or OPEN a file\nPress IGNATION when ready\n\u00a4");
+}
+
+class PowerOff : public MainWindow, public testing::WithParamInterface<bool> {};
+
+TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
+{
+    const bool door_open = GetParam();
+    if (door_open) {
+        OpenControls();
+    } else {
+        Start();
+    }
+    const QImage before = session.Desktop().Compose();
+    const Mark off = Here();
+    ClickOff();
+    EXPECT_FALSE(fMain->bOff->Enabled());
+    EXPECT_FALSE(fMain->bPlay->Enabled());
+
+    // The fade's start: the door, palette and command panel as they are now
+    // become part of the main window's picture, and hide.
+    ASSERT_TRUE(RunUntil([this] { return !Events("fMain", 14, "rpBegin").empty(); }, 60000, 100));
+    if (!door_open) {
+        const QImage now = OnScreen(MainSurface());
+        for (const TfLayeredForm* satellite :
+             std::initializer_list<const TfLayeredForm*>{fDoor, fNumberButtons, fCommandButtons}) {
+            const QRect at = satellite->BoundsRect();
+            EXPECT_EQ(Differences(before, at, now, at.translated(-MainAt())), 0) << satellite->Window().Name().toStdString();
+        }
+    }
+    for (bool visible : {fDoor->Window().IsVisible(), fNumberButtons->Window().IsVisible(),
+                         fCommandButtons->Window().IsVisible(), fDisplay->IsVisible()}) {
+        EXPECT_FALSE(visible);
+    }
+    EXPECT_TRUE(fHAL->Window().IsVisible());
+
+    Settle(300000);
+    ASSERT_TRUE(session.Ended());
+
+    // The chain as the main window sees it.
+    EXPECT_EQ(SoundTime("SHUTDOWN", off), off.t);
+    const auto request = Events("fMain", 14, "rpCue", off);
+    const auto steps = Events("fMain", 14, "rpStep", off);
+    ASSERT_EQ(request.size(), 1u);
+    ASSERT_EQ(steps.size(), 255u);
+    const int closing = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
+    EXPECT_EQ(request[0].data, static_cast<std::uint32_t>(closing / 255));
+    EXPECT_NEAR(steps.back().t - steps.front().t, 254.0 * (closing / 255), 300);
+    for (int s = 0; s < 255; ++s) ASSERT_EQ(steps[s].step, s + 1);
+    EXPECT_EQ(fMain->Image->Blend().SourceConstantAlpha, 0);
+    EXPECT_EQ(Events("fMain", 9, "rpStep", off).size(), door_open ? 1u : 0u);
+    EXPECT_EQ(Events("fDoor", 62, "rpCue", off).size(), door_open ? 1u : 0u);
+    for (int id : {102, 103}) EXPECT_EQ(Events("fHAL", id, "rpEnd", off).size(), 1u) << id;
+
+    // Everything has faded from the screen.
+    const QImage last = session.Desktop().Compose();
+    int shown = 0;
+    for (int y = 0; y < last.height(); ++y) {
+        for (int x = 0; x < last.width(); ++x) shown += last.pixel(x, y) != Desktop.rgb();
+    }
+    EXPECT_EQ(shown, 0);
+
+    // The end comes after the sounds and the waits: a second after SHUTDOWN,
+    // the four closing lines, two seconds, the star in and out, two seconds.
+    int sounds = 0;
+    for (const char* name : {"STOP_DAVE", "MY_MIND_IS_GOING", "GOOD_AFTERNOON", "DAISY"}) {
+        sounds += SoundLength(name);
+        EXPECT_EQ(CountSounds(name, off), 1) << name;
+    }
+    const double expected = off.t + 1000 + sounds + 2000 + 15 * 40 + 50 * 40 + 2000;
+    const double exit = TimeOf("] exit");
+    EXPECT_GE(exit, expected - 100);
+    // With the door open its closing waits hold the eye's chain back a little.
+    EXPECT_LE(exit, expected + (door_open ? 4000 : 400)) << "exit " << exit << ", expected " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(Door, PowerOff, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Open" : "Closed"; });
+
+TEST_F(MainWindow, DoubleClickOnTheEyeDuringThePowerOnEndsAtOnce)
+{
+    Advance(1500);
+    ASSERT_TRUE(Events("fHAL", 92, "rpEnd").empty());
+    Run("dblclick fHAL 112 112");
+    EXPECT_TRUE(session.Ended());
+    EXPECT_EQ(TimeOf("] exit"), 1500);
+}
+
+// ------------------------------------------------------------ grid editing
+
+TEST_F(MainWindow, DroppingAFiveOnAnEmptyCellExplodesDrawsItAndShakes)
+{
+    OpenControls();
+    const QPoint home = MainAt();
+    Choose(5);
+    EXPECT_EQ(fMain->SelectedNumber, 5);
+    const Mark click = Here();
+    ClickCell(2, 1);
+    EXPECT_EQ(fMain->DropResult, 2);
+    EXPECT_EQ(fMain->Grid.Cells(2, 1), "5"); // model and text at once
+    EXPECT_EQ(fMain->Sudoku().GetCell(2, 1), 5);
+    EXPECT_EQ(TfDropNumber::AliveCount(), 1);
+
+    // Nothing in the cell until the explosion starts, then the green 5 at once.
+    ExpectedMain empty;
+    ASSERT_TRUE(RunUntil([this] { return !Events("fMain", 39, "rpStep").empty(); }, 5000, 1));
+    const double explosion = SoundTime("EXPLOSION", click);
+    const double drawn = Events("fMain", 39, "rpStep")[0].t;
+    EXPECT_EQ(Events("fMain", 39, "rpStep")[0].data, CellData(2, 1));
+    EXPECT_GE(explosion, click.t + 15 * 40);
+    EXPECT_LE(drawn - explosion, 1);
+    ExpectedMain five;
+    five.Digit(2, 1, 5, false);
+    EXPECT_EQ(Differences(MainSurface(), five.Surface(), CellRect(2, 1)), 0);
+
+    // The shake: while each level report pauses the window for 20 ms, it
+    // stands Data / 10000 pixels right and down; otherwise it is home.
+    struct Sample {
+        double t;
+        QPoint at;
+    };
+    auto samples = std::make_shared<std::vector<Sample>>();
+    for (double t = std::ceil(Now()); t < Now() + SoundLength("EXPLOSION") + 200; t += 2) {
+        session.Clock().AtTime(t, [this, samples, t] { samples->push_back({t, MainAt()}); });
+    }
+    Settle();
+    EXPECT_EQ(MainAt(), home);
+    const auto levels = Events("fMain", 36, "rpSoundLevel", click);
+    ASSERT_GT(levels.size(), 10u);
+    int moved = 0, biggest = 0;
+    for (const Sample& sample : *samples) {
+        const QPoint offset = sample.at - home;
+        int want = 0;
+        for (const Event& level : levels) {
+            if (sample.t > level.t + 1 && sample.t < level.t + 19) want = static_cast<int>(level.data / 10000);
+        }
+        const bool in_doubt = std::any_of(levels.begin(), levels.end(), [&](const Event& level) {
+            return std::abs(sample.t - level.t) <= 1 || std::abs(sample.t - level.t - 20) <= 1;
+        });
+        if (in_doubt) continue;
+        EXPECT_EQ(offset, QPoint(want, want)) << "at " << sample.t;
+        moved += want > 0;
+        biggest = std::max(biggest, offset.x());
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_LE(biggest, 3);
+
+    EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP", "EXPLOSION"}));
+    EXPECT_EQ(ConsoleLines().back(), "Dropping N\u00b05... Success");
+    EXPECT_EQ(TfDropNumber::AliveCount(), 0);
+    // On the screen, through the open door.
+    EXPECT_EQ(ScreenDifferences(five.Surface(), CellRect(2, 1)), 0);
+    EXPECT_EQ(Differences(MainSurface(), five.Surface(), GridBounds), 0);
+}
+
+TEST_F(MainWindow, RefusedDropsPloufAndChangeNothing)
+{
+    OpenControls();
+    Drop(5, 0, 0);
+    const QImage picture = MainSurface().copy();
+    const std::string texts = GridTexts();
+    const std::string model = ModelCells();
+    ASSERT_EQ(texts.substr(0, 2), "50");
+
+    struct Case {
+        const char* why;
+        int col, row;
+    };
+    for (const auto& [why, col, row] : {Case{"the same digit again", 0, 0}, Case{"the same row", 6, 0},
+                                        Case{"the same column", 0, 7}, Case{"the same box", 2, 2}}) {
+        const Mark click = Here();
+        ClickCell(col, row);
+        EXPECT_EQ(fMain->DropResult, 0) << why;
+        Settle();
+        EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP", "PLOUF", "I_CANNOT_DO_THAT"})) << why;
+        EXPECT_EQ(Events("fHAL", 77, "rpCue", click).size(), 1u) << why;
+        EXPECT_EQ(ConsoleLines().back(), "Dropping N\u00b05... Failed") << why;
+        EXPECT_EQ(GridTexts(), texts) << why;
+        EXPECT_EQ(ModelCells(), model) << why;
+        EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0) << why;
+    }
+}
+
+TEST_F(MainWindow, ALegalDigitReplacesTheOneInTheCell)
+{
+    OpenControls();
+    Drop(5, 4, 4);
+    Choose(3);
+    const Mark second = Here();
+    ClickCell(4, 4);
+    Settle();
+    EXPECT_EQ(SoundNames(second).back(), "EXPLOSION");
+    EXPECT_EQ(fMain->Grid.Cells(4, 4), "3");
+    EXPECT_EQ(fMain->Sudoku().GetCell(4, 4), 3);
+    EXPECT_EQ(ConsoleLines().back(), "Dropping N\u00b03... Success");
+    ExpectedMain three;
+    three.Digit(4, 4, 3, false);
+    EXPECT_EQ(Differences(MainSurface(), three.Surface(), GridBounds), 0);
+}
+
+TEST_F(MainWindow, DeleteFadesAFilledCellOutAndClearsIt)
+{
+    OpenControls();
+    Drop(7, 3, 5);
+    Choose(99);
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark click = Here();
+    ClickCell(3, 5);
+    EXPECT_EQ(fMain->DropResult, 1);
+    EXPECT_EQ(fMain->Grid.Cells(3, 5), "7"); // until the fade ends
+
+    // Each of the 15 steps shows the green 7 fainter: 255 - 17 x step.
+    std::size_t seen = 0;
+    while (Events("fMain", 38, "rpEnd", click).empty()) {
+        ASSERT_TRUE(RunUntil([&] { return Events("fMain", 38, "", click).size() > seen; }, 2000, 1));
+        const auto events = Events("fMain", 38, "", click);
+        for (; seen < events.size(); ++seen) {
+            if (events[seen].phase != "rpStep") continue;
+            ExpectedMain fading;
+            fading.Digit(3, 5, 7, false, static_cast<std::uint8_t>(255 - 17 * events[seen].step));
+            EXPECT_EQ(events[seen].data, CellData(3, 5));
+            EXPECT_EQ(Differences(MainSurface(), fading.Surface(), CellRect(3, 5)), 0) << "step " << events[seen].step;
+        }
+    }
+    Settle();
+    EXPECT_EQ(Events("fMain", 38, "rpStep", click).size(), 15u);
+    EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP", "SLAP"}));
+    EXPECT_EQ(SoundTime("SLAP", click), Events("fMain", 38, "rpEnd", click)[0].t);
+    EXPECT_EQ(ConsoleLinesSince(lines_before), (std::vector<std::string>{"Cell cleared"}));
+    EXPECT_EQ(fMain->Grid.Cells(3, 5), "");
+    EXPECT_EQ(fMain->Sudoku().GetCell(3, 5), 0);
+    EXPECT_EQ(Differences(MainSurface(), ExpectedMain().Surface(), GridBounds), 0);
+}
+
+TEST_F(MainWindow, DeleteOnAnEmptyCellOnlyBeeps)
+{
+    OpenControls();
+    Choose(99);
+    const std::size_t lines_before = ConsoleLines().size();
+    const QImage picture = MainSurface().copy();
+    const Mark click = Here();
+    ClickCell(6, 6);
+    EXPECT_EQ(fMain->DropResult, 0);
+    EXPECT_EQ(TfDropNumber::AliveCount(), 0);
+    Settle();
+    EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP"}));
+    EXPECT_TRUE(Events("fMain", 38, "", click).empty());
+    EXPECT_TRUE(Events("fMain", 37, "", click).empty());
+    EXPECT_TRUE(ConsoleLinesSince(lines_before).empty());
+    EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0);
+}
+
+TEST_F(MainWindow, KeyboardMovesDropOnTheNewCurrentCell)
+{
+    OpenControls();
+    Choose(4);
+    struct Case {
+        const char* key;
+        int col, row; // the current cell after the key
+        const char* text; // what it then holds
+    };
+    ExpectedMain expected;
+    for (const auto& [key, col, row, text] : {Case{"Right", 1, 0, "4"}, Case{"Down", 1, 1, ""},
+                                              Case{"Down", 1, 2, ""}, Case{"Down", 1, 3, ""},
+                                              Case{"Right", 2, 3, "4"}, Case{"Left", 1, 3, ""},
+                                              Case{"Left", 0, 3, ""}}) {
+        const Mark before = Here();
+        Run(std::string("key ") + key);
+        Settle();
+        EXPECT_EQ(QPoint(fMain->Grid.Col, fMain->Grid.Row), QPoint(col, row)) << key;
+        EXPECT_EQ(fMain->Grid.Cells(col, row), text) << key << " to " << col << "," << row;
+        // Every move drops: placed where allowed, refused where the rules forbid.
+        const auto sounds = SoundNames(before);
+        ASSERT_GE(sounds.size(), 2u) << key;
+        EXPECT_EQ(sounds[0], "BEEP") << key;
+        EXPECT_EQ(sounds[1], *text ? "EXPLOSION" : "PLOUF") << key << " to " << col << "," << row;
+        if (*text) expected.Digit(col, row, 4, false);
+    }
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
+
+    // Against the left edge a Left moves nothing and drops nothing.
+    const Mark before = Here();
+    Run("key Left");
+    Settle();
+    EXPECT_EQ(fMain->Grid.Col, 0);
+    EXPECT_TRUE(Sounds(before).empty());
+}
+
+// --------------------------------------------------------------- grid files
+
+TEST_F(MainWindow, NewEmptiesTheGridAndFreesThePalette)
+{
+    OpenControls();
+    Drop(5, 0, 0);
+    Drop(6, 8, 8);
+    const std::size_t lines_before = ConsoleLines().size();
+    Click(New);
+    Settle();
+    EXPECT_EQ(ConsoleLinesSince(lines_before), (std::vector<std::string>{"New grid"}));
+    EXPECT_EQ(GridTexts(), Joined(EmptyRows));
+    EXPECT_EQ(ModelCells(), Joined(EmptyRows));
+    EXPECT_EQ(Differences(MainSurface(), ExpectedMain().Surface(), GridBounds), 0);
+    EXPECT_TRUE(PaletteIs(true));
+    EXPECT_EQ(fMain->SelectedNumber, 6); // kept
+}
+
+TEST_F(MainWindow, LoadingAValidFileDrawsItsDigitsGreen)
+{
+    OpenControls();
+    Drop(9, 4, 4);
+    // Lone LF line ends read as well as CR LF.
+    const std::string path = WriteFile("puzzle.txt", FileText(Puzzle, "\n"));
+    const std::size_t lines_before = ConsoleLines().size();
+    LoadFile(path);
+    EXPECT_EQ(ConsoleLinesSince(lines_before), (std::vector<std::string>{"New grid", "puzzle.txt loaded"}));
+    EXPECT_EQ(GridTexts(), Joined(Puzzle));
+    EXPECT_EQ(ModelCells(), Joined(Puzzle));
+    EXPECT_EQ(fMain->SelectedNumber, 9); // the last digit of the file
+    EXPECT_TRUE(PaletteIs(true));
+    ExpectedMain expected;
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) {
+            if (const int d = DigitAt(Puzzle, col, row)) expected.Digit(col, row, d, false);
+        }
+    }
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
+    EXPECT_EQ(ScreenDifferences(expected.Surface(), GridBounds), 0);
+    EXPECT_FALSE(Contains("message:"));
+}
+
+TEST_F(MainWindow, AFileThatCannotBeLoadedLeavesAnEmptyGrid)
+{
+    OpenControls();
+    const std::string puzzle = WriteFile("puzzle.txt", FileText(Puzzle));
+    Rows conflicting = Puzzle;
+    conflicting[0] = "530070005"; // a second 5 in the first row
+    struct Case {
+        const char* name;
+        std::string text; // empty: no such file
+        int selected;     // the last digit offered to the model
+        bool message;     // the system's reason in a message box
+    };
+    const Case cases[] = {
+        {"conflict.txt", FileText(conflicting), 5, false},
+        {"eight-lines.txt", FileText(Puzzle).substr(0, 8 * 11), 9, false},
+        {"missing.txt", "", 9, true},
+    };
+    for (const auto& [name, text, selected, message] : cases) {
+        LoadFile(puzzle);
+        ASSERT_EQ(GridTexts(), Joined(Puzzle));
+        const std::string path = text.empty() ? dir_.filePath(name).toStdString() : WriteFile(name, text);
+        const std::size_t lines_before = ConsoleLines().size();
+        const Mark load = Here();
+        LoadFile(path);
+        EXPECT_EQ(ConsoleLinesSince(lines_before),
+                  (std::vector<std::string>{"New grid", std::string("Error: ") + name + " is not a valid file", "New grid"}))
+            << name;
+        EXPECT_EQ(GridTexts(), Joined(EmptyRows)) << name;
+        EXPECT_EQ(ModelCells(), Joined(EmptyRows)) << name;
+        EXPECT_EQ(Differences(MainSurface(), ExpectedMain().Surface(), GridBounds), 0) << name;
+        EXPECT_EQ(ScreenDifferences(ExpectedMain().Surface(), GridBounds), 0) << name;
+        EXPECT_TRUE(PaletteIs(true)) << name;
+        EXPECT_EQ(fMain->SelectedNumber, selected) << name;
+        EXPECT_EQ(TimeOf("] message: ", load) >= 0, message) << name;
+        if (message) {
+            EXPECT_TRUE(Contains("message: Cannot open the file \"" + path + "\"")) << transcript.str();
+        }
+    }
+}
+
+TEST_F(MainWindow, SaveWritesTheGridAsNineLinesOfDigits)
+{
+    OpenControls();
+    struct Case {
+        const char* name;
+        const Rows& rows;
+    };
+    // The empty grid, then a puzzle's solution after a solve: what the
+    // grid shows, written with CR LF line ends.
+    for (const auto& [name, rows] : {Case{"empty.txt", EmptyRows}, Case{"solved.txt", Solution}}) {
+        if (&rows == &Solution) {
+            LoadFile(WriteFile("puzzle.txt", FileText(Puzzle)));
+            Click(Ignation);
+            Settle();
+        }
+        const std::string path = dir_.filePath(name).toStdString();
+        Run("save-file " + path);
+        Click(Save);
+        Settle();
+        const std::string saved = ReadFile(path);
+        EXPECT_EQ(saved.size(), 99u) << name;
+        EXPECT_EQ(saved, FileText(rows)) << name;
+        EXPECT_EQ(ConsoleLines().back(), std::string(name) + " saved");
+    }
+
+    // Saved and loaded again: the same grid, every digit green.
+    LoadFile(dir_.filePath("solved.txt").toStdString());
+    EXPECT_EQ(ConsoleLines().back(), "solved.txt loaded");
+    ExpectedMain expected;
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) expected.Digit(col, row, DigitAt(Solution, col, row), false);
+    }
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
+}
+
+namespace {
+
+// Whether a file can be made in `folder`.
+bool Writable(const QString& folder)
+{
+    QFile probe(folder + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) return false;
+    probe.remove();
+    return true;
+}
+
+// Makes a folder take no new files, for as long as it lives. The
+// permission bits do not stop root; the immutable attribute does, where
+// the file system has it.
+class LockedFolder {
+public:
+    explicit LockedFolder(QString folder) : folder_(std::move(folder))
+    {
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::ExeOwner);
+        if (Writable(folder_)) Chattr("+i");
+    }
+    ~LockedFolder()
+    {
+        Chattr("-i");
+        QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool Locked() const { return !Writable(folder_); }
+
+private:
+    void Chattr(const char* change) const
+    {
+        const std::string command = std::string("chattr ") + change + " '" + folder_.toStdString() + "' 2>/dev/null";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    }
+    QString folder_;
+};
+
+} // namespace
+
+TEST_F(MainWindow, AFailedSaveSaysSoAndKeepsWhatWasThere)
+{
+    OpenControls();
+    Drop(5, 0, 0);
+
+    // Into a folder that does not exist: nothing is made.
+    const std::string nowhere = dir_.filePath("no-such-folder/grid.txt").toStdString();
+    Run("save-file " + nowhere);
+    Click(Save);
+    Settle();
+    EXPECT_EQ(ConsoleLines().back(), "Error while saving grid.txt");
+    EXPECT_FALSE(QDir(dir_.filePath("no-such-folder")).exists());
+    EXPECT_FALSE(Contains("message:"));
+
+    // Over an earlier file, where the new one cannot be written: the earlier
+    // file stays whole.
+    QDir(dir_.path()).mkdir("locked");
+    const std::string earlier = FileText(Puzzle);
+    const std::string path = WriteFile("locked/grid.txt", earlier);
+    LockedFolder locked(dir_.filePath("locked"));
+    if (!locked.Locked()) GTEST_SKIP() << "this machine cannot lock a folder against root";
+    Run("save-file " + path);
+    Click(Save);
+    Settle();
+    EXPECT_EQ(ConsoleLines().back(), "Error while saving grid.txt");
+    EXPECT_EQ(ReadFile(path), earlier);
+    EXPECT_EQ(GridTexts().substr(0, 2), "50"); // the grid as it was
+}
+
+// -------------------------------------------------------- solve and reveal
+
+TEST_F(MainWindow, IgnationOnTheEmptyGridRevealsEveryCellInWhite)
+{
+    OpenControls();
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark go = Here();
+    Click(Ignation);
+    EXPECT_FALSE(fMain->Grid.Enabled);
+    EXPECT_TRUE(PaletteIs(false));
+    EXPECT_TRUE(CommandsAre(false));
+    EXPECT_EQ(fMain->SelectedNumber, 0);
+
+    // A shuffled order of all 81 cells, with the last cell last.
+    std::vector<QPoint> order = fMain->Resolved;
+    ASSERT_EQ(order.size(), 81u);
+    EXPECT_EQ(order.back(), QPoint(8, 8));
+    std::vector<QPoint> row_major;
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) row_major.emplace_back(col, row);
+    }
+    EXPECT_NE(order, row_major);
+    auto by_place = [](QPoint a, QPoint b) { return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x()); };
+    std::sort(order.begin(), order.end(), by_place);
+    EXPECT_EQ(order, row_major);
+    const std::string solved = GridTexts(); // all texts at once
+    EXPECT_EQ(solved, ModelCells());
+    EXPECT_EQ(solved.find('0'), std::string::npos);
+
+    // Each step shows its cell in white, and the cell at 8, 8 comes last.
+    ExpectedMain expected;
+    ASSERT_TRUE(RunUntil([this] { return Events("fMain", 20, "rpStep").size() == 80; }, 20000, 20));
+    for (int s = 0; s < 80; ++s) {
+        const QPoint p = fMain->Resolved[s];
+        expected.Digit(p.x(), p.y(), solved[p.y() * 9 + p.x()] - '0', true);
+    }
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
+    ASSERT_TRUE(RunUntil([this] { return Events("fMain", 20, "rpStep").size() == 81; }, 1000, 1));
+    expected.Digit(8, 8, solved[80] - '0', true);
+    EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
+    Settle();
+    EXPECT_EQ(ScreenDifferences(expected.Surface(), GridBounds), 0);
+
+    // Spread over the PROCESSING sound, about eleven seconds.
+    const int length = SoundLength("PROCESSING");
+    EXPECT_NEAR(length, 11000, 1500);
+    const auto steps = Events("fMain", 20, "rpStep", go);
+    ASSERT_EQ(steps.size(), 81u);
+    EXPECT_NEAR(steps.back().t - steps.front().t, 80.0 * (length / 81), 2);
+    EXPECT_EQ(SoundTime("PROCESSING", go), go.t);
+    for (const char* name : {"PROCESSING", "JUST_ONE_MOMENT", "INFO_COMPLETED"}) {
+        EXPECT_EQ(CountSounds(name, go), 1) << name;
+    }
+    EXPECT_GE(SoundTime("INFO_COMPLETED", go), steps.back().t);
+
+    const auto lines = ConsoleLinesSince(lines_before);
+    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Starting resolution");
+    EXPECT_EQ(lines[1], "SetValues count : 391");
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex("Processing time : [0-9.]+ (s|ms|\u00b5s|ns)"))) << lines[2];
+    EXPECT_EQ(lines[3], "Information completed");
+    EXPECT_EQ(ConsoleText().rfind("Starting resolution", 0), 0u); // wiped first
+
+    // Commands and grid back, the palette still dark: a click places nothing.
+    EXPECT_TRUE(CommandsAre(true));
+    EXPECT_TRUE(PaletteIs(false));
+    EXPECT_TRUE(fMain->Grid.Enabled);
+    const Mark after = Here();
+    ClickCell(0, 0);
+    Settle();
+    EXPECT_TRUE(Sounds(after).empty());
+}
+
+TEST_F(MainWindow, IgnationOnAFullGridCompletesAtOnce)
+{
+    OpenControls();
+    LoadFile(WriteFile("full.txt", FileText(Solution)));
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark go = Here();
+    Click(Ignation);
+    Settle();
+    EXPECT_TRUE(fMain->Resolved.empty());
+    EXPECT_TRUE(Events("fMain", 20, "rpStep", go).empty());
+    EXPECT_EQ(Events("fMain", 20, "rpEnd", go).size(), 1u);
+    EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP", "INFO_COMPLETED"}));
+    const auto lines = ConsoleLinesSince(lines_before);
+    ASSERT_GE(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Starting resolution");
+    EXPECT_EQ(lines[1], "SetValues count : 0");
+    EXPECT_EQ(lines.back(), "Information completed");
+    EXPECT_TRUE(CommandsAre(true));
+    EXPECT_EQ(GridTexts(), Joined(Solution));
+}
+
+TEST_F(MainWindow, IgnationOnAnUnsolvableGridRefusesAndGivesTheControlsBack)
+{
+    OpenControls();
+    LoadFile(WriteFile("stuck.txt", FileText(Unsolvable)));
+    const QImage picture = MainSurface().copy();
+    const std::size_t lines_before = ConsoleLines().size();
+    const Mark go = Here();
+    Click(Ignation);
+    Settle();
+    EXPECT_EQ(Events("fMain", 21, "rpStep", go).size(), 1u);
+    EXPECT_TRUE(Events("fMain", 20, "", go).empty());
+    EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP", "I_CANNOT_DO_THAT"}));
+    EXPECT_EQ(ConsoleLinesSince(lines_before),
+              (std::vector<std::string>{"Starting resolution", "I'm afraid Dave that this grid cannot be resolved"}));
+    EXPECT_EQ(ConsoleText(), "I'm afraid Dave that this grid cannot be resolved\n\u00a4");
+    EXPECT_TRUE(PaletteIs(true));
+    EXPECT_TRUE(CommandsAre(true));
+    EXPECT_TRUE(fMain->Grid.Enabled);
+    EXPECT_EQ(GridTexts(), Joined(Unsolvable));
+    EXPECT_EQ(ModelCells(), Joined(Unsolvable));
+    EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0);
+}
