@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
+#include <optional>
 #include <dlfcn.h>
 
 #include "input_region.h"
@@ -177,8 +178,14 @@ public:
             layered_->Present(surface, alpha);
         }
     }
-    void Move(int x, int y) override { widget_->move(x, y); }
-    QPoint Position() const override { return widget_->pos(); }
+    void Move(int x, int y) override
+    {
+        widget_->move(x, y);
+        placed_ = QPoint(x, y);
+    }
+    // Where we last put the window: a window manager confirms moves late, and
+    // until then Qt reports an older place (a shake would leave it drifted).
+    QPoint Position() const override { return placed_.value_or(widget_->pos()); }
     void Show() override { widget_->show(); }
     void Hide() override { widget_->hide(); }
     bool IsVisible() const override { return widget_->isVisible(); }
@@ -199,6 +206,7 @@ private:
     QPointer<QWidget> widget_;
     LayeredWidget* layered_;
     bool owned_;
+    std::optional<QPoint> placed_;
 };
 
 } // namespace
