@@ -1,0 +1,114 @@
+// The layered form base and its speed buttons, on a small form of their own.
+#include "assertion.h"
+#include "layered_form.h"
+#include "window_stage.h"
+
+namespace {
+
+// A window that records the messages it renders as "Id/phase/Data".
+class TestForm : public TfLayeredForm {
+public:
+    TestForm() : TfLayeredForm(QStringLiteral("fTest"), {200, 100}, platform::WindowRole::Main) {}
+    void FormCreate() override
+    {
+        TfLayeredForm::FormCreate();
+        auto face = NewBitmap32(200, 100);
+        face->fill(qRgba(10, 20, 30, 255));
+        Image->SetBackground(*face);
+        Window().Show();
+    }
+    void Render(TRenderMessage& msg) override
+    {
+        TfLayeredForm::Render(msg);
+        seen.push_back(std::to_string(msg.Id) + "/" + std::to_string(msg.Phase) + "/" + std::to_string(msg.Data));
+        if (msg.Id == 66) Assert("TTestForm.Render : Pas de chance", "TestUnit");
+    }
+    std::vector<std::string> seen;
+};
+
+int Count(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+} // namespace
+
+class LayeredForm : public WindowStage {
+protected:
+    void SetUp() override { form = MakeForm<TestForm>(); }
+    void TearDown() override { form.reset(); }
+    // The bare requests rendered since `from` (the beep's own sound reports left out).
+    std::vector<std::string> Since(std::size_t from) const
+    {
+        std::vector<std::string> cues;
+        for (std::size_t i = from; i < form->seen.size(); ++i) {
+            if (form->seen[i].find("/0/") != std::string::npos) cues.push_back(form->seen[i]);
+        }
+        return cues;
+    }
+    FormPtr<TestForm> form;
+};
+
+TEST_F(LayeredForm, Id1BeepsOnEveryMessageWhateverThePhase)
+{
+    form->StartRendering(1, 3, 0, 40);
+    session.Clock().RunUntilQuiet(10000);
+    EXPECT_EQ(Count(transcript.str(), "sound BEEP"), 5) << transcript.str(); // begin, three steps, end
+}
+
+TEST_F(LayeredForm, ButtonsReportPressReleaseEnablingAndTheirGroup)
+{
+    auto* a = new TSpeedButton(*form, QStringLiteral("a"), QRect(10, 10, 30, 30));
+    auto* b = new TSpeedButton(*form, QStringLiteral("b"), QRect(50, 10, 30, 30));
+    auto* c = new TSpeedButton(*form, QStringLiteral("c"), QRect(90, 10, 30, 30)); // group 0
+    a->SetGroupIndex(1);
+    b->SetGroupIndex(1);
+    std::vector<std::string> clicks;
+    a->OnClick = [&](TSpeedButton&) { clicks.push_back("a " + std::to_string(form->seen.size())); };
+    session.Clock().RunUntilQuiet(1000);
+
+    // Enabling reports even without a change.
+    std::size_t from = form->seen.size();
+    c->SetEnabled(true);
+    c->SetEnabled(true);
+    session.Clock().RunUntilQuiet(1000);
+    EXPECT_EQ(Since(from), (std::vector<std::string>{"41/0/3", "41/0/3"}));
+
+    // A press posts the beep before anything else; the release reports after
+    // the click handler; going down notifies every button of the window.
+    a->SetEnabled(true);
+    b->SetEnabled(true);
+    session.Clock().RunUntilQuiet(1000);
+    from = form->seen.size();
+    Run("click fTest 20 20");
+    session.Clock().RunUntilQuiet(1000);
+    EXPECT_EQ(Since(from), (std::vector<std::string>{"1/0/0", "41/0/1", "41/0/2", "41/0/3", "41/0/1"}));
+    EXPECT_EQ(clicks, std::vector<std::string>{"a " + std::to_string(from)});
+    EXPECT_TRUE(a->Down());
+
+    // The other button of the group going down raises the first.
+    Run("click fTest 60 20");
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down());
+
+    // A group-0 button never stays down; a disabled one takes no input.
+    Run("click fTest 100 20");
+    EXPECT_FALSE(c->Down());
+    c->SetEnabled(false);
+    session.Clock().RunUntilQuiet(1000);
+    from = form->seen.size();
+    Run("click fTest 100 20");
+    session.Clock().RunUntilQuiet(1000);
+    EXPECT_TRUE(Since(from).empty()) << "no beep, no report";
+}
+
+TEST_F(LayeredForm, AnAssertionInAHandlerIsReportedAndTheProgramCarriesOn)
+{
+    PostRender(form->Handle(), 66, 0);
+    PostRender(form->Handle(), 67, 0);
+    session.Clock().RunUntilQuiet(1000);
+    EXPECT_TRUE(Contains("report: TTestForm.Render : Pas de chance (TestUnit)")) << transcript.str();
+    EXPECT_EQ(form->seen.back(), "67/0/0") << "the next message is still handled";
+}
