@@ -38,7 +38,8 @@ e2e_cleanup() {
     wait "$E2E_APP_PID" 2>/dev/null
   fi
   ds_stop
-  if [ "$status" -ne 0 ] || [ "$E2E_FAILED" -ne 0 ]; then
+  # 77: skipped, not failed.
+  if { [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; } || [ "$E2E_FAILED" -ne 0 ]; then
     mkdir -p "$E2E_ARTIFACTS"
     [ -f "$E2E_APP_LOG" ] && cp "$E2E_APP_LOG" "$E2E_ARTIFACTS/program-output.txt"
     for f in "$E2E_WORK"/*.png; do [ -e "$f" ] && cp "$f" "$E2E_ARTIFACTS/"; done
