@@ -667,6 +667,13 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
     }
     EXPECT_TRUE(fHAL->Window().IsVisible());
 
+    // Each step lowers the window-wide alpha by one.
+    for (std::size_t step : {1u, 100u, 200u}) {
+        ASSERT_TRUE(RunUntil([&] { return Events("fMain", 14, "rpStep").size() >= step; }, 120000, 100));
+        const auto steps = Events("fMain", 14, "rpStep");
+        EXPECT_EQ(fMain->Image->Blend().SourceConstantAlpha, 255 - steps.back().step) << steps.back().step;
+    }
+
     Settle(300000);
     ASSERT_TRUE(session.Ended());
 
@@ -1064,6 +1071,7 @@ TEST_F(MainWindow, AFailedSaveSaysSoAndKeepsWhatWasSaved)
 TEST_F(MainWindow, IgnationOnTheEmptyGridRevealsEveryCellInWhite)
 {
     OpenControls();
+    Choose(5); // chosen, never dropped
     const std::size_t lines_before = ConsoleLines().size();
     const Mark go = Here();
     Click(Ignation);
