@@ -708,10 +708,7 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
         EXPECT_EQ(CountSounds(name, off), 1) << name;
     }
     const double expected = off.t + 1000 + sounds + 2000 + 15 * 40 + 50 * 40 + 2000;
-    const double exit = TimeOf("] exit");
-    EXPECT_GE(exit, expected - 100);
-    // With the door open its closing waits hold the eye's chain back a little.
-    EXPECT_LE(exit, expected + (door_open ? 4000 : 400)) << "exit " << exit << ", expected " << expected;
+    EXPECT_NEAR(TimeOf("] exit"), expected, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Door, PowerOff, testing::Bool(),
