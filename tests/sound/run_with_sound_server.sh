@@ -13,9 +13,10 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-sound.XXXXXX")
 server_pid=""
 keepalive_pid=""
 cleanup() {
-  # The tests may have stopped the server already.
-  if [ -n "$keepalive_pid" ]; then kill "$keepalive_pid" 2>/dev/null; wait "$keepalive_pid" 2>/dev/null; fi
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; fi
+  # The tests may have stopped the server already; what the processes died
+  # of must not become the test's status.
+  if [ -n "$keepalive_pid" ]; then kill "$keepalive_pid" 2>/dev/null || true; wait "$keepalive_pid" 2>/dev/null || true; fi
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   rm -rf "$runtime"
 }
 trap cleanup EXIT
@@ -69,4 +70,6 @@ esac
 
 status=0
 "$@" || status=$?
+cleanup
+trap - EXIT
 exit $status
