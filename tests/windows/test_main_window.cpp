@@ -628,10 +628,14 @@ TEST_F(MainWindow, SatellitesStayOnTopOnlyWhileTheProgramIsActive)
     Run("activate");
     EXPECT_EQ(over_a_new_drop(1), satellites);
     // The open dialog unpins them while it is shown; cancelled, they are on top again.
+    const std::string texts = GridTexts();
+    const std::size_t lines_before = ConsoleLines().size();
     Run("open-file cancel");
     Click(Load);
     EXPECT_TRUE(Contains("open dialog: cancel"));
     EXPECT_EQ(over_a_new_drop(2), satellites);
+    EXPECT_EQ(GridTexts(), texts); // and nothing else changed
+    EXPECT_EQ(ConsoleLinesSince(lines_before), std::vector<std::string>{"Dropping N\u00b05... Failed"});
 }
 
 class PowerOff : public MainWindow, public testing::WithParamInterface<bool> {};
@@ -649,6 +653,12 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
     ClickOff();
     EXPECT_FALSE(fMain->bOff->Enabled());
     EXPECT_FALSE(fMain->bPlay->Enabled());
+    // Both halos gone at once, and PLAY no longer answers.
+    for (const QRect& button : {OffBounds, PlayBounds}) {
+        const QRect box = CenterRect(button, QRect(0, 0, 50, 50));
+        EXPECT_EQ(Differences(MainSurface(), ExpectedMain().Surface(), box), 0) << box.y();
+    }
+    ClickPlay();
 
     // The fade's start: the door, palette and command panel as they are now
     // become part of the main window's picture, and hide.
@@ -691,6 +701,7 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
     EXPECT_EQ(Events("fMain", 9, "rpStep", off).size(), door_open ? 1u : 0u);
     EXPECT_EQ(Events("fDoor", 62, "rpCue", off).size(), door_open ? 1u : 0u);
     for (int id : {102, 103}) EXPECT_EQ(Events("fHAL", id, "rpEnd", off).size(), 1u) << id;
+    EXPECT_EQ(CountSounds("JUST_ONE_MOMENT", off), 0);
 
     // Everything has faded from the screen.
     const QImage last = session.Desktop().Compose();
