@@ -35,6 +35,7 @@ void PrintLine(const QString& text, bool clear_first)
 
 TfDoor::TfDoor() : TfLayeredForm(QStringLiteral("fDoor"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
+    Window().SetStayOnTop(true);
 }
 
 void TfDoor::FormCreate()

@@ -27,7 +27,10 @@ void PrintLine(const QString& text, bool clear_first)
 
 } // namespace
 
-TfHAL::TfHAL() : TfLayeredForm(QStringLiteral("fHAL"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite) {}
+TfHAL::TfHAL() : TfLayeredForm(QStringLiteral("fHAL"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+{
+    Window().SetStayOnTop(true);
+}
 
 void TfHAL::FormCreate()
 {

@@ -626,6 +626,7 @@ TEST_F(MainWindow, SatellitesStayOnTopOnlyWhileTheProgramIsActive)
         return over;
     };
     const std::vector<std::string> satellites = {"fCommandButtons", "fDisplay", "fDoor", "fHAL", "fNumberButtons"};
+    EXPECT_EQ(over_a_new_drop(4), satellites) << "on top from the start";
     Run("deactivate");
     EXPECT_TRUE(over_a_new_drop(0).empty());
     Run("activate");
