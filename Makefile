@@ -1,11 +1,21 @@
 # Vantrel: the two commands of the quick start, and the rest.
-#   make run    install what is missing, build, start the program
-#   make test   install what is missing, build, run every test
+#   make run        install what is missing, build, start the program
+#   make test       install what is missing, build, run every test: the suite,
+#                   the suite again under AddressSanitizer and UBSan, and
+#                   each fuzzer for a minute
+#   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
+#   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang)
+#   make soak       the monkey soak for a simulated day, on a fresh seed
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 300
+SOAK_MINUTES ?= 1440
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean test-asan fuzz soak
 
 all: build
 
@@ -25,9 +35,33 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE)" $(CMAKE_FLAGS)
+
+# The soak runs ten simulated minutes here: the sanitizers watch each action.
+test-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	VANTREL_SOAK_MINUTES=10 UBSAN_OPTIONS=print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+$(FUZZ_BUILD)/build.ninja:
+	cmake -C fuzz/config.cmake -S . -B $(FUZZ_BUILD) -G Ninja
+
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+soak: build
+	VANTREL_SOAK_MINUTES=$(SOAK_MINUTES) \
+	VANTREL_SOAK_SEED=$${VANTREL_SOAK_SEED:-$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')} \
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/soak/soak_tests
 
 bench: build
 	@tools/run-benchmarks $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
