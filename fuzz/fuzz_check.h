@@ -1,16 +1,21 @@
 // A failed property ends the run like a crash, so that libFuzzer keeps the
-// input that shows it.
+// input that shows it. The message goes where the sanitizers report, which
+// stays open when a fuzzer runs with the target's stderr closed.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <sanitizer/common_interface_defs.h>
 
-#define FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                        \
-        if (!(condition)) {                                                                     \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
+#define FUZZ_CHECK(condition)                                                                          \
+    do {                                                                                               \
+        if (!(condition)) {                                                                            \
+            char message_[512];                                                                        \
+            std::snprintf(message_, sizeof message_, "%s:%d: property failed: %s", __FILE__, __LINE__, \
+                          #condition);                                                                 \
+            __sanitizer_report_error_summary(message_);                                                \
+            std::abort();                                                                              \
+        }                                                                                              \
     } while (false)
 
 // The harness's own checks need no coverage feedback; tracing their
