@@ -1,11 +1,16 @@
 # Vantrel: the two commands of the quick start, and the rest.
-#   make run        install what is missing, build, start the program
+#   make run        install what is missing, build, start the program (with
+#                   no display: say so and show the demo instead)
 #   make test       install what is missing, build, run every test: the suite,
 #                   the suite again under AddressSanitizer and UBSan, and
 #                   each fuzzer for a minute
 #   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
 #   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang)
 #   make soak       the monkey soak for a simulated day, on a fresh seed
+#   make demo       the user story under the simulated clock, as an animated
+#                   GIF and screenshots in build/demo/
+#   make package    a Debian package in build/packages/
+#   make bench      the benchmarks, with the figures of the real desktop
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -15,7 +20,7 @@ FUZZ_SECONDS ?= 300
 SOAK_MINUTES ?= 1440
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build run test bench clean test-asan fuzz soak
+.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak
 
 all: build
 
@@ -62,6 +67,13 @@ soak: build
 
 bench: build
 	@tools/run-benchmarks $(BUILD)
+
+demo: build
+	@tools/run-demo $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack --config CPackConfig.cmake
+	@ls $(BUILD)/packages/*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

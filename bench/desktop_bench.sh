@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Whole-program figures on a real X server (Xvfb, xcompmgr, openbox,
+# PulseAudio on a null sink), each next to a bare Qt window measured in the
+# same run:
+#  - start to the first presented frame (median of RUNS starts; the time
+#    until the pixel at the centre of the screen changes, after the
+#    compositor);
+#  - peak memory (VmHWM) once started, for vantrel also after the power-on
+#    and after the door's opening;
+#  - CPU while idle after the power-on, and while the door opens and the
+#    controls light up (Play), in percent of one core.
+#   desktop_bench.sh VANTREL BARE_WINDOW FRAME_PROBE
+# Goals: start at most 1.5 times the bare window's, memory at most 2.5
+# times; idle CPU near 0.
+set -euo pipefail
+vantrel=$1 bare=$2 probe=$3
+runs=${DESKTOP_BENCH_RUNS:-5}
+. "$(dirname "$0")/../tools/desktop-session"
+
+app_pid=""
+stop_app() {
+  if [ -n "$app_pid" ]; then
+    kill "$app_pid" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app_pid" 2>/dev/null || true
+    app_pid=""
+  fi
+}
+trap 'stop_app; ds_stop' EXIT
+
+ds_start
+echo "desktop_bench: $DISPLAY, Xvfb with xcompmgr, openbox and a PulseAudio null sink; $runs starts each"
+
+# kB of the process's peak resident memory.
+peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+# Clock ticks of CPU used so far by the process (user + system).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+
+# start PROGRAM: start_ms is the time to its first frame, app_pid the program.
+start_ms=""
+start() {
+  local out
+  # Through a file: the program keeps the probe's output open.
+  "$probe" 640 512 20000 "$@" >"$DS_DIR/probe.out" 2>"$DS_DIR/program.log" || true
+  out=$(cat "$DS_DIR/probe.out")
+  if [[ $out != [0-9]* ]]; then
+    app_pid=${out#* }
+    echo "desktop_bench: no frame from $1 ($out)" >&2
+    cat "$DS_DIR/program.log" >&2
+    exit 1
+  fi
+  app_pid=${out#* }
+  start_ms=${out%% *}
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+bare_ms=() vantrel_ms=() bare_kb=() vantrel_start_kb=()
+for ((i = 0; i < runs; i++)); do
+  # Alternate, so that a busy moment of the machine hits both alike.
+  start "$bare"
+  bare_ms+=("$start_ms")
+  sleep 1.5
+  bare_kb+=("$(peak_kb "$app_pid")")
+  stop_app
+  start "$vantrel"
+  vantrel_ms+=("$start_ms")
+  sleep 1.5
+  vantrel_start_kb+=("$(peak_kb "$app_pid")")
+  stop_app
+done
+bare_start=$(printf '%s\n' "${bare_ms[@]}" | median)
+vantrel_start=$(printf '%s\n' "${vantrel_ms[@]}" | median)
+bare_mem=$(printf '%s\n' "${bare_kb[@]}" | median)
+vantrel_mem_started=$(printf '%s\n' "${vantrel_start_kb[@]}" | median)
+
+# One more run of the program: the power-on, idle, then Play.
+start "$vantrel"
+L=$(((1280 - 700) / 2)) T=$(((1024 - 505) / 2))
+sleep 10 # the power-on takes about 7 s
+vantrel_mem_on=$(peak_kb "$app_pid")
+t0=$(cpu_ticks "$app_pid")
+sleep 5
+idle=$(echo "scale=2; ($(cpu_ticks "$app_pid") - $t0) * 100 / ($ticks_per_second * 5)" | bc)
+xdotool mousemove --sync $((L + 40)) $((T + 163)) click 1
+t0=$(cpu_ticks "$app_pid")
+sleep 15 # the door opens, then the palette and the command panel light up
+opening=$(echo "scale=2; ($(cpu_ticks "$app_pid") - $t0) * 100 / ($ticks_per_second * 15)" | bc)
+vantrel_mem_open=$(peak_kb "$app_pid")
+stop_app
+
+ratio() { echo "scale=2; $1 / $2" | bc; }
+mb() { echo "scale=1; $1 / 1024" | bc; }
+printf '%-52s %10s %12s %7s\n' "figure" "vantrel" "bare window" "ratio"
+printf '%-52s %8s ms %9s ms %6sx\n' "start to first presented frame (median)" "$vantrel_start" "$bare_start" "$(ratio "$vantrel_start" "$bare_start")"
+printf '%-52s %7s MB %9s MB %6sx\n' "peak memory, 1.5 s after the start" "$(mb "$vantrel_mem_started")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_started" "$bare_mem")"
+printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the power-on" "$(mb "$vantrel_mem_on")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_on" "$bare_mem")"
+printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the door's opening" "$(mb "$vantrel_mem_open")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_open" "$bare_mem")"
+printf '%-52s %8s %%\n' "CPU while idle after the power-on (5 s)" "$idle"
+printf '%-52s %8s %%\n' "CPU while the door opens and the controls light (15 s)" "$opening"
+echo "starts (ms): vantrel ${vantrel_ms[*]}; bare window ${bare_ms[*]}"
