@@ -614,6 +614,11 @@ void TfMain::StartResolution()
     PostRender(Handle(), idReveal, 0);
 }
 
+bool TfMain::ControlsActive() const
+{
+    return fNumberButtons && fNumberButtons->State() == TfNumberButtons::TState::Active;
+}
+
 void TfMain::RenderSolve(TRenderMessage& msg)
 {
     if (msg.Id == idReveal) {
@@ -625,14 +630,18 @@ void TfMain::RenderSolve(TRenderMessage& msg)
             fDisplay->PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
             fDisplay->PrintLine(Text("InformationCompleted"));
             PostRender(HandleOf(fHAL), 79, 0);
-            fCommandButtons->EnableCommands(true);
+            // PLAY may have switched the controls off meanwhile: lit commands
+            // on a closed console would let New or Load into the next reveal.
+            if (ControlsActive()) fCommandButtons->EnableCommands(true);
             Grid.Enabled = true;
         }
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
         PostRender(HandleOf(fHAL), 77, 0);
         fDisplay->PrintLine(Text("CannotBeResolved"), true);
         Grid.Enabled = true;
-        fNumberButtons->EnableNumbers(true);
-        fCommandButtons->EnableCommands(true);
+        if (ControlsActive()) {
+            fNumberButtons->EnableNumbers(true);
+            fCommandButtons->EnableCommands(true);
+        }
     }
 }

@@ -88,6 +88,8 @@ private:
     void RenderPower(TRenderMessage& msg);
     void RenderGrid(TRenderMessage& msg);
     void RenderSolve(TRenderMessage& msg);
+    // The palette and the commands are lit (not switched off, nor on the way).
+    bool ControlsActive() const;
     void DrawButtonLook(TSpeedButton& button);
     void FadeOutBegin();
     int CellNumber(int col, int row);

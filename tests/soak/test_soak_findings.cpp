@@ -1,0 +1,108 @@
+// What the monkey soak found, kept as plain stories on the stage.
+//
+// PLAY that switches the controls off while a solve is under way: the end of
+// the reveal (or the refusal of an unsolvable grid) lit the commands again on
+// the closed console. Load and New then worked with the pad shut, and after
+// PLAY opened it again a second Ignation could be followed by New while its
+// reveal ran, which drew digit 0 and failed with an error report on every
+// remaining step.
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "command_buttons.h"
+#include "door.h"
+#include "forms.h"
+#include "main_form.h"
+#include "number_buttons.h"
+#include "program.h"
+#include "window_stage.h"
+
+namespace {
+
+const char* const Solvable = "530070000\r\n600195000\r\n098000060\r\n800060003\r\n400803001\r\n"
+                             "700020006\r\n060000280\r\n000419005\r\n000080079\r\n";
+// The first empty cell has no digit left: refused at once.
+const char* const Unsolvable = "012345670\r\n800000000\r\n000000000\r\n900000000\r\n000000000\r\n"
+                               "000000000\r\n000000000\r\n000000000\r\n000000000\r\n";
+
+} // namespace
+
+class SoakFindings : public WindowStage {
+protected:
+    SoakFindings()
+    {
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+    }
+    ~SoakFindings() override { program_.reset(); }
+    void TearDown() override { EXPECT_FALSE(Contains("report:")) << transcript.str(); }
+
+    std::string Write(const std::string& name, const char* text)
+    {
+        const QString path = dir_.filePath(QString::fromStdString(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path.toStdString();
+    }
+    static bool AllCommands(bool enabled)
+    {
+        const auto& buttons = fCommandButtons->Buttons();
+        return std::all_of(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Enabled() == enabled; });
+    }
+    static bool AllNumbers(bool enabled)
+    {
+        const auto& buttons = fNumberButtons->Buttons();
+        return std::all_of(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Enabled() == enabled; });
+    }
+    int Count(const std::string& text) const
+    {
+        const std::string all = transcript.str();
+        int n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    std::unique_ptr<Program> program_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(SoakFindings, ControlsSwitchedOffDuringASolveStayOff)
+{
+    struct Case {
+        const char* what;
+        const char* grid;
+        const char* steps; // from the loaded grid up to PLAY and Ignation both pressed
+    };
+    const Case cases[] = {
+        {"PLAY during the reveal", Solvable, "click fCommandButtons 193 35\nwait 1000\nclick fMain 40 163"},
+        {"Ignation while the commands go dark, a reveal", Solvable,
+         "click fMain 40 163\nwait 300\nclick fCommandButtons 193 35"},
+        {"Ignation while the commands go dark, a refusal", Unsolvable,
+         "click fMain 40 163\nwait 300\nclick fCommandButtons 193 35"},
+    };
+    Run("wait 8000\nclick fMain 40 163\nuntil-quiet 60000");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fDoor->Opened);
+        ASSERT_TRUE(AllCommands(true));
+        Run("open-file " + Write("grid.txt", c.grid) + "\nclick fCommandButtons 37 35\nuntil-quiet 60000");
+        Run(std::string(c.steps) + "\nuntil-quiet 60000");
+
+        // Closed, and nothing lit on it.
+        EXPECT_FALSE(fDoor->Opened);
+        EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Inactive);
+        EXPECT_TRUE(AllCommands(false));
+        EXPECT_TRUE(AllNumbers(false));
+        const int dialogs = Count("open dialog:"); // no answer queued: a dialog would cancel
+        Run("click fCommandButtons 37 35\nuntil-quiet 60000");
+        EXPECT_EQ(Count("open dialog:"), dialogs) << "Load answered on a closed console";
+
+        // PLAY opens again and lights the commands as ever.
+        Run("click fMain 40 163\nuntil-quiet 60000");
+        EXPECT_TRUE(AllCommands(true));
+    }
+}
