@@ -48,6 +48,7 @@ WindowHandle SimulatedScheduler::Register(MessageTarget* target)
 void SimulatedScheduler::Unregister(WindowHandle window)
 {
     targets_.erase(window);
+    names_.erase(window); // a drop window per digit: a long run must not keep them all
 }
 
 std::string SimulatedScheduler::WindowName(WindowHandle window) const

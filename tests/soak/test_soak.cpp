@@ -522,7 +522,7 @@ private:
             if (t - start >= 0.2 * span && t - start <= 0.4 * span) early = std::max(early, bytes);
             if (t - start >= 0.8 * span) late = std::max(late, bytes);
         }
-        constexpr std::size_t Slack = 1u << 20;
+        constexpr std::size_t Slack = 256u << 10; // eight times what a sound run wavers by
         EXPECT_LE(late, early + Slack) << "monkey soak, seed " << seed_ << ": the heap grew from " << early
                                        << " to " << late << " bytes";
         std::cout << "heap in use: " << early / 1024 << " KiB early, " << late / 1024 << " KiB late" << std::endl;
