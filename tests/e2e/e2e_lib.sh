@@ -136,7 +136,7 @@ e2e_window_place() {
   xdotool getwindowgeometry "$1" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }'
 }
 
-# Clicks at a client point of a window placed at (L+DX, T+DY).
+# Clicks at a point of the screen.
 e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
 e2e_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 120 1; }
 
