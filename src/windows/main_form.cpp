@@ -623,8 +623,13 @@ void TfMain::RenderSolve(TRenderMessage& msg)
 {
     if (msg.Id == idReveal) {
         if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= Resolved.size()) {
+            // A clearing begun before the solve may have emptied the cell
+            // since: then there is nothing to show.
             const QPoint cell = Resolved[msg.Step - 1];
-            DrawCellNumber(cell.x(), cell.y(), CellNumber(cell.x(), cell.y()), true, 255);
+            const int digit = CellNumber(cell.x(), cell.y());
+            if (digit >= 1 && digit <= 9) {
+                DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
+            }
         } else if (msg.Phase == rpEnd) {
             fDisplay->PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
             fDisplay->PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);

@@ -1,5 +1,9 @@
 // What the monkey soak found, kept as plain stories on the stage.
 //
+// A clearing (delete dropped on a digit) still fading when New and Ignation
+// come: its end empties a cell the reveal is about to show, and the reveal
+// drew digit 0 there, an error report.
+//
 // PLAY that switches the controls off while a solve is under way: the end of
 // the reveal (or the refusal of an unsolvable grid) lit the commands again on
 // the closed console. Load and New then worked with the pad shut, and after
@@ -104,5 +108,24 @@ TEST_F(SoakFindings, ControlsSwitchedOffDuringASolveStayOff)
         // PLAY opens again and lights the commands as ever.
         Run("click fMain 40 163\nuntil-quiet 60000");
         EXPECT_TRUE(AllCommands(true));
+    }
+}
+
+TEST_F(SoakFindings, AClearingThatEndsDuringARevealLeavesItsCellEmpty)
+{
+    Run("wait 8000\nclick fMain 40 163\nuntil-quiet 60000");
+    // A 5 in cell (1, 5), then delete dropped on it; New and Ignation come
+    // before its 600 ms fade ends.
+    Run("click fNumberButtons 165 33\nclick fMain 151 239\nuntil-quiet 60000");
+    ASSERT_EQ(fMain->Sudoku().GetCell(1, 5), 5);
+    Run("click fNumberButtons 335 33\nclick fMain 151 239\nwait 20\n"
+        "click fCommandButtons 141 35\nwait 400\nclick fCommandButtons 193 35\nuntil-quiet 60000");
+
+    // The clearing had the last word on its cell; the rest is solved.
+    for (int i = 0; i < 81; ++i) {
+        const int col = i % 9, row = i / 9;
+        const int digit = fMain->Sudoku().GetCell(col, row);
+        EXPECT_EQ(fMain->Grid.texts[i], digit == 0 ? std::string() : std::to_string(digit)) << col << "," << row;
+        EXPECT_EQ(digit == 0, col == 1 && row == 5) << col << "," << row;
     }
 }
