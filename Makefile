@@ -38,10 +38,12 @@ build: configure
 run: build
 	@tools/run-vantrel $(BUILD)
 
+# The sanitizer run and the fuzzers come first, so that the suite's own CTest
+# summary closes the output.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE)" $(CMAKE_FLAGS)
