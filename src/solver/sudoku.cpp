@@ -1,12 +1,40 @@
 #include "sudoku.h"
 
+#include <atomic>
 #include <bit>
 #include <ctime>
+#include <utility>
 
 #include "search_priority.h"
 
+namespace {
+
+std::function<long double()>& TimeSource()
+{
+    static std::function<long double()> source;
+    return source;
+}
+
+std::atomic<std::int64_t> searches_done{0};
+std::atomic<std::int64_t> placements_done{0};
+
+} // namespace
+
+void SetPreciseTimeSource(std::function<long double()> source)
+{
+    TimeSource() = std::move(source);
+}
+
+SearchWork SearchWorkDone()
+{
+    return {searches_done.load(std::memory_order_relaxed), placements_done.load(std::memory_order_relaxed)};
+}
+
 long double PreciseTime()
 {
+    if (const auto& source = TimeSource()) {
+        return source();
+    }
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long double>(now.tv_sec) + static_cast<long double>(now.tv_nsec) / 1e9L;
@@ -153,6 +181,8 @@ bool TSudoku::Solve()
         }
     }
     SetCount = placements;
+    searches_done.fetch_add(1, std::memory_order_relaxed);
+    placements_done.fetch_add(placements, std::memory_order_relaxed);
     ElapsedTime = PreciseTime() - ElapsedTime;
     return solved;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // Digit d (1..9) is bit d; entry 0 is the full mask of all nine digits.
 inline constexpr std::array<std::uint16_t, 10> DigitMask = {
@@ -20,8 +21,21 @@ struct TCell {
     std::uint16_t Candidates; // lacks the bit of a digit placed through SetCell
 };
 
-// Seconds from an arbitrary origin, on a monotonic clock.
+// Seconds from an arbitrary origin, on a monotonic clock unless a harness
+// has put its own clock in place.
 long double PreciseTime();
+
+// A harness that runs the program on a simulated clock measures the search on
+// that clock too, so that its runs repeat; an empty function puts the
+// monotonic clock back. Set it while no search runs.
+void SetPreciseTimeSource(std::function<long double()> source);
+
+// The work of every search this process has finished, for such a clock.
+struct SearchWork {
+    std::int64_t searches = 0;
+    std::int64_t placements = 0;
+};
+SearchWork SearchWorkDone();
 
 class TSudoku {
 public:

@@ -10,6 +10,7 @@
 #include "desktop.h"
 #include "effects.h"
 #include "scheduler.h"
+#include "sudoku.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ std::optional<platform::KeyEvent> KeyNamed(const std::string& name)
     return std::nullopt;
 }
 
+// On the stage a search takes no time on the clock; its measured duration is
+// what its work costs on a desktop (about 90 million placements a second, a
+// fixed part for setting up), so the same script types the same time.
+constexpr long double SecondsPerSearch = 50e-9L;
+constexpr long double SecondsPerPlacement = 1.0L / 90e6L;
+
 } // namespace
 
 StageSession::StageSession()
@@ -66,10 +73,16 @@ StageSession::StageSession()
     desktop_.log = [this](const std::string& text) { Line(text); };
     SetSoundObserver([this](std::string_view name) { Line("sound " + std::string(name)); });
     clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
+    SetPreciseTimeSource([this] {
+        const SearchWork work = SearchWorkDone();
+        return static_cast<long double>(clock_.Now()) / 1000.0L + work.searches * SecondsPerSearch +
+               work.placements * SecondsPerPlacement;
+    });
 }
 
 StageSession::~StageSession()
 {
+    SetPreciseTimeSource({});
     SetSoundObserver({});
     platform::InstallAudioOutput(nullptr);
     platform::InstallDesktop(nullptr);

@@ -171,3 +171,25 @@ TEST(Solve, LeavesThePriorityAsItWas)
     EXPECT_FALSE(unsolvable.Solve());
     EXPECT_EQ(ThreadNice(), before);
 }
+
+TEST(Solve, MeasuresOnTheInstalledClockAndCountsItsWork)
+{
+    // A harness's clock that reads the work done so far, as the stage's does:
+    // the duration is then this search's work, whatever the machine.
+    SetPreciseTimeSource([] {
+        const SearchWork work = SearchWorkDone();
+        return 1000.0L + work.searches * 0.5L + work.placements * 0.001L;
+    });
+    TSudoku model;
+    const SearchWork before = SearchWorkDone();
+    EXPECT_TRUE(model.Solve());
+    const SearchWork after = SearchWorkDone();
+    SetPreciseTimeSource({});
+
+    EXPECT_EQ(after.searches - before.searches, 1);
+    EXPECT_EQ(after.placements - before.placements, 391);
+    EXPECT_DOUBLE_EQ(static_cast<double>(model.ElapsedTime), 0.5 + 0.391);
+
+    EXPECT_TRUE(model.Solve());
+    EXPECT_LT(model.ElapsedTime, 0.5) << "the monotonic clock is back";
+}
