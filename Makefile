@@ -5,7 +5,8 @@
 #                   the suite again under AddressSanitizer and UBSan, and
 #                   each fuzzer for a minute
 #   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
-#   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang)
+#   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang);
+#                   with FUZZ_RUNS, until that many executions or FUZZ_SECONDS
 #   make soak       the monkey soak for a simulated day, on a fresh seed
 #   make demo       the user story under the simulated clock, as an animated
 #                   GIF and screenshots in build/demo/
@@ -17,6 +18,7 @@ CMAKE_FLAGS ?=
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
+FUZZ_RUNS    ?=
 SOAK_MINUTES ?= 1440
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
@@ -60,7 +62,7 @@ $(FUZZ_BUILD)/build.ninja:
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
-	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(JOBS) FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 soak: build
 	VANTREL_SOAK_MINUTES=$(SOAK_MINUTES) \
