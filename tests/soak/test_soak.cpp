@@ -177,7 +177,8 @@ public:
         Settle();
         ASSERT_TRUE(Check("after opening"));
 
-        const double end = Now() + minutes_ * 60000.0;
+        heap_start_ = Now();
+        const double end = heap_start_ + minutes_ * 60000.0;
         const auto started = std::chrono::steady_clock::now();
         while (Now() < end) {
             ++action_;
@@ -505,27 +506,28 @@ private:
     }
 
     // Heap in use at quiet moments; after the first fifth of the run (the
-    // caches of fonts, images and sounds filling) it must stay flat.
+    // caches of fonts, images and sounds filling) it must stay flat. Only the
+    // highest figure of each stretch is kept: a growing list of samples would
+    // be the very growth it looks for.
     void SampleHeap()
     {
 #ifndef SOAK_UNDER_ASAN
         const struct mallinfo2 info = mallinfo2();
-        heap_.push_back({Now(), info.uordblks + info.hblkhd});
+        const std::size_t bytes = info.uordblks + info.hblkhd;
+        const double at = (Now() - heap_start_) / (minutes_ * 60000.0);
+        if (at >= 0.2 && at <= 0.4) heap_early_ = std::max(heap_early_, bytes);
+        if (at >= 0.8) heap_late_ = std::max(heap_late_, bytes);
+        ++heap_samples_;
 #endif
     }
     void CheckHeapFlat()
     {
-        if (heap_.size() < 10) return; // too short a run to tell
-        const double start = heap_.front().first, span = heap_.back().first - start;
-        std::size_t early = 0, late = 0;
-        for (const auto& [t, bytes] : heap_) {
-            if (t - start >= 0.2 * span && t - start <= 0.4 * span) early = std::max(early, bytes);
-            if (t - start >= 0.8 * span) late = std::max(late, bytes);
-        }
+        if (heap_samples_ < 10 || heap_early_ == 0 || heap_late_ == 0) return; // too short a run to tell
         constexpr std::size_t Slack = 256u << 10; // eight times what a sound run wavers by
-        EXPECT_LE(late, early + Slack) << "monkey soak, seed " << seed_ << ": the heap grew from " << early
-                                       << " to " << late << " bytes";
-        std::cout << "heap in use: " << early / 1024 << " KiB early, " << late / 1024 << " KiB late" << std::endl;
+        EXPECT_LE(heap_late_, heap_early_ + Slack) << "monkey soak, seed " << seed_ << ": the heap grew from "
+                                                   << heap_early_ << " to " << heap_late_ << " bytes";
+        std::cout << "heap in use: " << heap_early_ / 1024 << " KiB early, " << heap_late_ / 1024 << " KiB late"
+                  << std::endl;
     }
 
     std::mt19937_64 rng_;
@@ -538,7 +540,9 @@ private:
     QTemporaryDir dir_;
     std::set<QString> windows_;
     std::vector<std::string> good_, bad_, saved_;
-    std::vector<std::pair<double, std::size_t>> heap_;
+    double heap_start_ = 0;
+    std::size_t heap_early_ = 0, heap_late_ = 0;
+    int heap_samples_ = 0;
     int action_ = 0;
     int queued_open_ = 0, queued_save_ = 0;
     int loads_ = 0, saves_ = 0, solves_ = 0, drops_ = 0, most_drops_ = 0;
