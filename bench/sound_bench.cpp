@@ -80,7 +80,7 @@ void BM_Decode(benchmark::State& state, const std::string& name)
 // way the door latches; CPU of the whole process over the time they play.
 void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
 {
-    auto output = platform::OpenAudioOutput(*scheduler);
+    auto output = platform::OpenAudioOutput();
     platform::InstallAudioOutput(output.get());
     struct Counter : platform::MessageTarget {
         int ends = 0;

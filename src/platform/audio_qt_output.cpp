@@ -12,11 +12,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "audio_clock_output.h"
 #include "audio_meter.h"
 
 namespace platform {
@@ -90,7 +90,12 @@ struct QtAudioOutput::Engine {
     QThread thread;
     QObject* worker = nullptr; // lives on the audio thread
     QTimer* timer = nullptr;   // created there
-    QAudioDevice device;
+    QAudioDevice device;       // audio thread
+
+    // Whether the sound server has a device, once the audio thread knows.
+    mutable std::mutex device_lock;
+    std::condition_variable device_known_changed;
+    std::optional<bool> device_known;
 
     mutable std::mutex lock;
     std::map<AudioStreamId, std::shared_ptr<Voice>> voices;
@@ -107,6 +112,19 @@ struct QtAudioOutput::Engine {
     }
 
     // Audio thread from here on.
+
+    // Asking the sound server loads the multimedia backend and connects to
+    // the server: done here, as the thread's first work, so the windows need
+    // not wait for it; sounds played meanwhile start after it, in order.
+    void FindDevice()
+    {
+        device = QMediaDevices::defaultAudioOutput();
+        {
+            std::lock_guard guard(device_lock);
+            device_known = !device.isNull();
+        }
+        device_known_changed.notify_all();
+    }
 
     void Start(const std::shared_ptr<Voice>& voice)
     {
@@ -300,11 +318,12 @@ struct QtAudioOutput::Engine {
 
 QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
 {
-    engine_->device = QMediaDevices::defaultAudioOutput();
-    engine_->thread.setObjectName(QStringLiteral("audio"));
-    engine_->worker = new QObject;
-    engine_->worker->moveToThread(&engine_->thread);
-    engine_->thread.start(QThread::TimeCriticalPriority);
+    Engine* engine = engine_.get();
+    engine->thread.setObjectName(QStringLiteral("audio"));
+    engine->worker = new QObject;
+    engine->worker->moveToThread(&engine->thread);
+    QMetaObject::invokeMethod(engine->worker, [engine] { engine->FindDevice(); }, Qt::QueuedConnection);
+    engine->thread.start(QThread::TimeCriticalPriority);
 }
 
 QtAudioOutput::~QtAudioOutput()
@@ -392,11 +411,15 @@ std::size_t QtAudioOutput::StreamsOnDevice() const
     return engine_->on_device.load();
 }
 
-std::unique_ptr<AudioOutput> OpenAudioOutput(Scheduler& scheduler)
+bool QtAudioOutput::HasDevice() const
 {
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        return std::make_unique<ClockAudioOutput>(scheduler);
-    }
+    std::unique_lock guard(engine_->device_lock);
+    engine_->device_known_changed.wait(guard, [this] { return engine_->device_known.has_value(); });
+    return *engine_->device_known;
+}
+
+std::unique_ptr<AudioOutput> OpenAudioOutput()
+{
     return std::make_unique<QtAudioOutput>();
 }
 

@@ -1,16 +1,16 @@
 // The desktop's output: every sound gets its own QAudioSink on the default
 // device, fed in push mode by an audio thread of ours, so a blocking pause
-// of the user-interface thread never starves playback. The play position is
-// what the device says it has processed; a sound whose sink cannot open,
-// fails or stops moving carries on silently on the clock from where it was,
-// with the same level and end reports.
+// of the user-interface thread never starves playback. That thread also
+// looks for the device, so the output is there at once. The play position is
+// what the device says it has processed; a sound with no device, or whose
+// sink cannot open, fails or stops moving, plays silently on the clock (from
+// where it was), with the same level and end reports.
 #pragma once
 
 #include <memory>
 #include <optional>
 
 #include "audio_output.h"
-#include "scheduler.h"
 
 namespace platform {
 
@@ -34,6 +34,9 @@ public:
     std::optional<StreamInfo> Info(AudioStreamId stream) const;
     // Streams so far whose samples went to the device.
     std::size_t StreamsOnDevice() const;
+    // Whether the sound server has a device; waits until the audio thread
+    // has asked it.
+    bool HasDevice() const;
 
     struct Engine;
 
@@ -42,7 +45,7 @@ private:
 };
 
 // The desktop's output: the device when the sound server has one, else the
-// clock of `scheduler`.
-std::unique_ptr<AudioOutput> OpenAudioOutput(Scheduler& scheduler);
+// clock. Returns at once; the device is looked for on the audio thread.
+std::unique_ptr<AudioOutput> OpenAudioOutput();
 
 } // namespace platform

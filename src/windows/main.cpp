@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     platform::InstallScheduler(scheduler);
     platform::QtDesktop desktop;
     platform::InstallDesktop(&desktop);
-    std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput(*scheduler);
+    std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput();
     platform::InstallAudioOutput(audio.get());
 
     int status = 0;

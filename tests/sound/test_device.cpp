@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include "audio_clock_output.h"
 #include "audio_qt_output.h"
 #include "effects.h"
 #include "realtime_scheduler.h"
@@ -72,7 +71,7 @@ protected:
         output.reset();
         qt_output = nullptr;
         if (kind == Kind::Opened) {
-            output = platform::OpenAudioOutput(*scheduler);
+            output = platform::OpenAudioOutput();
         } else {
             output = std::make_unique<platform::QtAudioOutput>();
         }
@@ -124,14 +123,27 @@ protected:
     platform::QtAudioOutput* qt_output = nullptr;
 };
 
-TEST_F(DeviceTest, OpenAudioOutputPlaysOnTheServerWhenThereIsOne)
+// The output is there at once and finds the device on its audio thread:
+// sounds played before it has are neither lost nor kept off the device.
+TEST_F(DeviceTest, SoundsPlayedAsTheOutputOpensAllPlayOnTheServerWhenThereIsOne)
 {
     Use(Kind::Opened);
-    if (ServerExpected()) {
-        EXPECT_NE(qt_output, nullptr);
-    } else {
-        EXPECT_NE(dynamic_cast<platform::ClockAudioOutput*>(output.get()), nullptr);
+    ASSERT_NE(qt_output, nullptr);
+    std::vector<std::unique_ptr<RecordingWindow>> windows;
+    std::vector<double> played;
+    for (const char* name : {"STEPS16", "STEREO8", "STEPS16"}) {
+        windows.push_back(std::make_unique<RecordingWindow>(*scheduler));
+        played.push_back(scheduler->Now());
+        PlaySound(windows.back()->handle, 0, name, 1.0);
     }
+    EXPECT_EQ(qt_output->HasDevice(), ServerExpected());
+    ASSERT_TRUE(RunUntil(
+        [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); }, 5000));
+    const double lengths[] = {400, 200, 400};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        ExpectRegularReports(*windows[i], played[i], lengths[i], "sound " + std::to_string(i) + " played at the opening");
+    }
+    EXPECT_EQ(qt_output->StreamsOnDevice(), ServerExpected() ? 3u : 0u);
 }
 
 TEST_F(DeviceTest, PcmAndMp3ReportLevelsEveryFortyMsAndEndAfterTheirLength)
