@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImageReader>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "assertion.h"
 #include "resource_store.h"
@@ -49,10 +52,119 @@ QImage DecodePng(const resources::Bytes& bytes, const std::string& name)
     return image;
 }
 
+// Images decoded ahead on a thread of their own.
+class Predecoder {
+public:
+    ~Predecoder() { Stop(); }
+
+    void Start(std::vector<std::string> names)
+    {
+        Stop();
+        std::lock_guard guard(lock_);
+        for (std::string& name : names) {
+            entries_.push_back({std::move(name), State::Waiting, nullptr});
+        }
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard guard(lock_);
+            for (Entry& entry : entries_) {
+                if (entry.state == State::Waiting) {
+                    entry.state = State::Taken;
+                }
+            }
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        entries_.clear();
+    }
+
+    // The bitmap decoded for Name, or null when the caller must decode it
+    // (not listed, not begun, or it did not decode: the caller then meets
+    // the same error itself).
+    std::unique_ptr<Bitmap32> Take(const std::string& name)
+    {
+        std::unique_lock guard(lock_);
+        for (Entry& entry : entries_) {
+            if (entry.name != name || entry.state == State::Taken) {
+                continue;
+            }
+            if (entry.state == State::Waiting) {
+                entry.state = State::Taken;
+                return nullptr;
+            }
+            done_.wait(guard, [&] { return entry.state == State::Done; });
+            entry.state = State::Taken;
+            return std::move(entry.bitmap);
+        }
+        return nullptr;
+    }
+
+private:
+    enum class State { Waiting, Decoding, Done, Taken };
+    struct Entry {
+        std::string name;
+        State state;
+        std::unique_ptr<Bitmap32> bitmap;
+    };
+
+    void Run()
+    {
+        std::unique_lock guard(lock_);
+        for (Entry& entry : entries_) { // the list does not change while this runs
+            if (entry.state != State::Waiting) {
+                continue;
+            }
+            entry.state = State::Decoding;
+            guard.unlock();
+            std::unique_ptr<Bitmap32> bitmap;
+            try {
+                if (const auto bytes = resources::Find(entry.name)) {
+                    bitmap = DecodePngToBmp(*bytes, entry.name);
+                }
+            } catch (...) {
+                bitmap.reset();
+            }
+            guard.lock();
+            entry.bitmap = std::move(bitmap);
+            entry.state = State::Done;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable done_;
+    std::vector<Entry> entries_;
+    std::thread thread_;
+};
+
+Predecoder& ThePredecoder()
+{
+    static Predecoder predecoder;
+    return predecoder;
+}
+
 } // namespace
+
+void PredecodePngs(std::vector<std::string> Names)
+{
+    ThePredecoder().Start(std::move(Names));
+}
+
+void EndPredecoding()
+{
+    ThePredecoder().Stop();
+}
 
 std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
 {
+    if (auto bitmap = ThePredecoder().Take(Name)) {
+        return bitmap;
+    }
     const auto bytes = resources::Find(Name);
     if (!bytes) {
         Assert("LoadPngToBmp: La ressource " + Name + " n'existe pas", "LayeredImage");

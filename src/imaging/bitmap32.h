@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "resource_store.h"
 
@@ -34,3 +35,13 @@ std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name);
 // The same from PNG bytes in memory, which LoadPngToBmp decodes in place;
 // Name only labels the EInvalidImage message.
 std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name);
+
+// Decodes these PNG resources on a thread of its own, ahead of the
+// LoadPngToBmp calls that will ask for them (once per listed name, spelt as
+// listed), so that the windows need not wait for all of them one by one.
+// LoadPngToBmp takes a bitmap decoded there, or decodes one itself when the
+// thread has not begun it; what it returns is the same either way, errors
+// included. User-interface thread.
+void PredecodePngs(std::vector<std::string> Names);
+// Ends that: waits for the thread and frees what was not asked for.
+void EndPredecoding();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "audio_qt_output.h"
+#include "bitmap32.h"
 #include "program.h"
 #include "qt_desktop.h"
 #include "realtime_scheduler.h"
@@ -23,6 +24,13 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The images the windows load as they are made, in that order, then the
+    // grid's, decoded meanwhile on another core. Not before the application
+    // object: Qt takes the first thread that makes an object for its main one.
+    PredecodePngs({"BACKGROUND", "ROUND_BUTTON", "ROUND_PURPLE", "ROUND_PURPLE_SHADE", "NUMBER_BTN_BK", "ROUND_BUTTON",
+                   "ROUND_BLUE", "NUMBER_COVER", "NUMBER_TRANS_COVER", "COMMAND_BTN_BK", "SQUARE_BTN", "SQUARE_RED_BTN",
+                   "SQUARE_ORANGE_BTN", "SQUARE_GREEN_BTN", "DOOR_FRAME", "DOOR_LIGHT", "DOOR_RED_LIGHT", "DOOR", "HAL",
+                   "HAL_TALKING", "HAL_OFF", "STAR", "GRID"});
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setQuitOnLastWindowClosed(false);
     QIcon icon;
@@ -45,6 +53,7 @@ int main(int argc, char** argv)
         Program program(seed);
         status = QApplication::exec();
     }
+    EndPredecoding();
     scheduler->Close();
     platform::InstallAudioOutput(nullptr);
     return status;

@@ -144,3 +144,35 @@ TEST(LoadPngToBmp, ADamagedImageReachesTheCallerAsAnError)
         }
     }
 }
+
+// Decoded ahead on another thread or not, a load gives the same pixels and
+// the same errors; a name listed twice serves two loads, and one not listed
+// is decoded as usual.
+TEST(PredecodePngs, LoadsGiveWhatTheyGiveWithout)
+{
+    const std::vector<std::string> listed = {"FIXTURE_BIG", "SHADES", "NOPE", "BAD_CRC", "SHADES", "ALL_ALPHAS", "PALETTE"};
+    const std::vector<std::string> asked = {"FIXTURE_BIG", "SHADES", "NOPE", "BAD_CRC", "SHADES", "OPAQUE_RGB", "PALETTE"};
+    // What each load gives: its pixels, or its error's message.
+    const auto load = [](const std::string& name) -> std::string {
+        try {
+            const auto bitmap = LoadPngToBmp(name);
+            EXPECT_EQ(bitmap->format(), Bitmap32Format) << name;
+            return std::to_string(bitmap->width()) + "x" + std::to_string(bitmap->height()) + ":" +
+                   std::string(reinterpret_cast<const char*>(bitmap->constBits()), bitmap->sizeInBytes());
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    std::vector<std::string> plain;
+    for (const std::string& name : asked) {
+        plain.push_back(load(name));
+    }
+    for (int round = 0; round < 3; ++round) { // the thread is ahead of or behind the loads
+        PredecodePngs(listed);
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(load(asked[i]), plain[i]) << asked[i] << ", round " << round;
+        }
+        EndPredecoding(); // frees ALL_ALPHAS, never asked
+    }
+    EXPECT_EQ(load("SHADES"), plain[1]) << "after the end";
+}
