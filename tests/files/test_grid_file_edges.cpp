@@ -28,6 +28,7 @@
 #include "forms.h"
 #include "main_form.h"
 #include "program.h"
+#include "console_watch.h"
 #include "window_stage.h"
 
 namespace {
@@ -153,23 +154,8 @@ protected:
         }
         WatchConsole();
     }
-    void WatchConsole()
-    {
-        if (!fDisplay) return;
-        QStringList shown = fDisplay->VisibleText().split(u'\n');
-        shown.removeLast(); // the line being typed
-        std::vector<std::string> complete;
-        for (const QString& line : shown) complete.push_back(line.toStdString());
-        if (complete.size() < screen_.size() || !std::equal(screen_.begin(), screen_.end(), complete.begin())) {
-            screen_.clear(); // wiped since
-        }
-        for (std::size_t i = screen_.size(); i < complete.size(); ++i) lines_.push_back(complete[i]);
-        screen_ = complete;
-    }
-    std::vector<std::string> LinesSince(std::size_t from) const
-    {
-        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())), lines_.end()};
-    }
+    void WatchConsole() { console_.Look(); }
+    std::vector<std::string> LinesSince(std::size_t from) const { return console_.LinesSince(from); }
 
     void Click(const std::string& window, int x, int y)
     {
@@ -191,7 +177,7 @@ protected:
     void LoadPuzzle()
     {
         Load(Write("puzzle.txt", GridText(Puzzle)));
-        ASSERT_EQ(lines_.back(), "puzzle.txt loaded");
+        ASSERT_EQ(console_.Lines().back(), "puzzle.txt loaded");
         ASSERT_EQ(GridTexts(), PuzzleDigits());
     }
 
@@ -250,7 +236,7 @@ protected:
     void ExpectRefused(const std::string& path, const std::string& name, const std::string& reason)
     {
         const int messages = Count("message:");
-        const std::size_t from = lines_.size();
+        const std::size_t from = console_.Lines().size();
         Load(path);
         EXPECT_EQ(LinesSince(from),
                   (std::vector<std::string>{"New grid", "Error: " + name + " is not a valid file", "New grid"}));
@@ -273,7 +259,7 @@ protected:
         std::vector<std::string> contents;
         for (const QString& entry : before) contents.push_back(Read(folder + "/" + entry.toStdString()));
         const int messages = Count("message:");
-        const std::size_t from = lines_.size();
+        const std::size_t from = console_.Lines().size();
         Save(path);
         EXPECT_EQ(LinesSince(from), std::vector<std::string>{"Error while saving " + name});
         EXPECT_EQ(Count("message:"), messages);
@@ -287,8 +273,7 @@ protected:
 
     std::unique_ptr<Program> program_;
     QTemporaryDir dir_;
-    std::vector<std::string> lines_;
-    std::vector<std::string> screen_;
+    ConsoleWatch console_;
 };
 
 TEST_F(FileEdges, LoadRefusesWhatIsNoGridWithoutReadingItWhole)
@@ -332,14 +317,14 @@ TEST_F(FileEdges, LoadTakesAGridFromAPipeOrTheStartOfAHugeFile)
         [[maybe_unused]] const ssize_t written = write(fd, text.data(), text.size());
         close(fd);
     });
-    std::size_t from = lines_.size();
+    std::size_t from = console_.Lines().size();
     Load(pipe);
     writer.join();
     EXPECT_EQ(LinesSince(from), (std::vector<std::string>{"New grid", "pipe loaded"}));
     EXPECT_EQ(GridTexts(), PuzzleDigits());
 
     // A NUL ends the text: a 1 GB file whose grid is followed by NULs.
-    from = lines_.size();
+    from = console_.Lines().size();
     Load(Sparse("huge.txt", GridText(Puzzle, "\n"), off_t{1} << 30));
     EXPECT_EQ(LinesSince(from), (std::vector<std::string>{"New grid", "huge.txt loaded"}));
     EXPECT_EQ(GridTexts(), PuzzleDigits());
@@ -393,7 +378,7 @@ TEST_F(FileEdges, SaveFailsCleanlyWhereNothingCanBeWritten)
     }
 
     // And where it may, it still saves.
-    const std::size_t from = lines_.size();
+    const std::size_t from = console_.Lines().size();
     Save(Path("saved.txt"));
     EXPECT_EQ(LinesSince(from), std::vector<std::string>{"saved.txt saved"});
     EXPECT_EQ(Read(Path("saved.txt")), GridText(Puzzle));
@@ -412,7 +397,7 @@ TEST_F(FileEdges, SaveFailsCleanlyOnAFullDisk)
 
     // Room again: the same save goes through.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("disk/filler"))));
-    const std::size_t from = lines_.size();
+    const std::size_t from = console_.Lines().size();
     Save(path);
     EXPECT_EQ(LinesSince(from), std::vector<std::string>{"grid.txt saved"});
     EXPECT_EQ(Read(path), GridText(Puzzle));

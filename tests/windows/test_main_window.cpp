@@ -31,6 +31,7 @@
 #include "number_buttons.h"
 #include "program.h"
 #include "ramp.h"
+#include "console_watch.h"
 #include "window_stage.h"
 
 namespace {
@@ -224,27 +225,9 @@ protected:
         return done();
     }
 
-    // Every line the console has completed, in order, wipes or not. A line is
-    // complete once a later one has begun; the console shows each state for
-    // at least one 50 ms typing tick, so 25 ms slices see them all.
-    void WatchConsole()
-    {
-        if (!fDisplay) return;
-        QStringList shown = fDisplay->VisibleText().split(u'\n');
-        shown.removeLast(); // the line being typed
-        std::vector<std::string> complete;
-        for (const QString& line : shown) complete.push_back(line.toStdString());
-        if (complete.size() < screen_.size() || !std::equal(screen_.begin(), screen_.end(), complete.begin())) {
-            screen_.clear(); // wiped since
-        }
-        for (std::size_t i = screen_.size(); i < complete.size(); ++i) lines_.push_back(complete[i]);
-        screen_ = complete;
-    }
-    const std::vector<std::string>& ConsoleLines() const { return lines_; }
-    std::vector<std::string> ConsoleLinesSince(std::size_t from) const
-    {
-        return {lines_.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines_.size())), lines_.end()};
-    }
+    void WatchConsole() { console_.Look(); }
+    const std::vector<std::string>& ConsoleLines() const { return console_.Lines(); }
+    std::vector<std::string> ConsoleLinesSince(std::size_t from) const { return console_.LinesSince(from); }
     std::string ConsoleText() const { return fDisplay->VisibleText().toStdString(); }
 
     void Click(const std::string& window, int x, int y)
@@ -415,8 +398,7 @@ protected:
 
     std::unique_ptr<Program> program_;
     QTemporaryDir dir_;
-    std::vector<std::string> lines_;
-    std::vector<std::string> screen_;
+    ConsoleWatch console_;
     std::size_t parsed_ = 0;
     std::vector<std::pair<std::size_t, Event>> parsed_events_;
 };
