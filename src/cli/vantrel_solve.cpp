@@ -47,7 +47,8 @@ Outcome SolveOne(const std::string& name, bool tsv)
     const bool solved = model.Solve();
     const std::string digits = DigitString(DigitsOf(model));
     if (tsv) {
-        std::printf("%s\tvalid\t%s\t%d\t%.9Lf\t%s\n", name.c_str(), solved ? "solved" : "unsolvable", model.SetCount,
+        std::printf("%s\tvalid\t%s\t%lld\t%.9Lf\t%s\n", name.c_str(), solved ? "solved" : "unsolvable",
+                    static_cast<long long>(model.SetCount),
                     model.ElapsedTime, solved ? digits.c_str() : "-");
         return solved ? Outcome::Solved : Outcome::Unsolvable;
     }
@@ -60,7 +61,7 @@ Outcome SolveOne(const std::string& name, bool tsv)
     } else {
         std::printf("the grid cannot be resolved: no completion exists\n");
     }
-    std::printf("SetValues count : %d\n", model.SetCount);
+    std::printf("SetValues count : %lld\n", static_cast<long long>(model.SetCount));
     if (const auto elapsed = FormatElapsed(model.ElapsedTime)) {
         std::printf("Processing time : %s\n", elapsed->c_str());
     }

@@ -148,7 +148,7 @@ bool TSudoku::Solve()
     // The trial digit t stands for the mask of digits t..9: one AND with the
     // free masks and a count of trailing zeros take the smallest fitting
     // digit, exactly as trying them one by one would.
-    std::int32_t placements = 0;
+    std::int64_t placements = 0;
     bool solved = true;
     int i = 1;
     std::uint16_t from = FullMask; // digits t..9

@@ -58,7 +58,7 @@ public:
 
     std::array<TCell, 81> Cells;
     long double ElapsedTime = 0; // start time during Solve, duration after
-    std::int32_t SetCount = 0;
+    std::int64_t SetCount = 0; // a long search passes 2^31 placements in under a minute
     std::array<TCell*, 82> EmptyCells{}; // positions 1..n; 0 unused
     std::array<std::uint16_t, 10> RowFree{}; // indexed by TCell::Row
     std::array<std::uint16_t, 10> ColFree{}; // indexed by TCell::Col
