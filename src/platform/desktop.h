@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,8 +109,12 @@ public:
 Desktop& TheDesktop();
 void InstallDesktop(Desktop* desktop);
 
-// Runs one piece of event handling: an assertion it throws becomes the error
-// report, and the program carries on.
+// The text of the error report for an exception: an assertion's message and
+// unit, or what any other error says of itself.
+QString ErrorReport(std::exception_ptr error);
+
+// Runs one piece of event handling: an error it throws (an assertion or any
+// other exception) becomes the error report, and the program carries on.
 void Dispatch(const std::function<void()>& handler);
 
 } // namespace platform

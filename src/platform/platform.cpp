@@ -1,4 +1,6 @@
 #include <QString>
+#include <exception>
+#include <new>
 
 #include "assertion.h"
 #include "desktop.h"
@@ -37,13 +39,29 @@ void InstallDesktop(Desktop* desktop)
     installed_desktop = desktop;
 }
 
+QString ErrorReport(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAssertion& failure) {
+        return QString::fromStdString(failure.Report());
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& failure) {
+        return QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 void Dispatch(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const EAssertion& failure) {
+    } catch (...) {
+        // Whatever went wrong, the user is told and the program goes on.
         if (installed_desktop) {
-            installed_desktop->ShowErrorReport(QString::fromStdString(failure.Report()));
+            installed_desktop->ShowErrorReport(ErrorReport(std::current_exception()));
         }
     }
 }

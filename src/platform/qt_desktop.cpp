@@ -226,7 +226,7 @@ QtDesktop::~QtDesktop() = default;
 std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
                                                                WindowEvents* events)
 {
-    auto* widget = new LayeredWidget(role == WindowRole::Main ? nullptr : main_, role, events);
+    auto* widget = new LayeredWidget(role == WindowRole::Main ? nullptr : main_.data(), role, events);
     widget->setFixedSize(size);
     if (role == WindowRole::Main) {
         main_ = widget;
@@ -236,7 +236,7 @@ std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& na
 
 std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
 {
-    content->setParent(role == WindowRole::Main ? nullptr : main_, FlagsFor(role));
+    content->setParent(role == WindowRole::Main ? nullptr : main_.data(), FlagsFor(role));
     if (role != WindowRole::Main) {
         content->setAttribute(Qt::WA_ShowWithoutActivating);
     }

@@ -1,6 +1,7 @@
 // The real desktop: top-level Qt windows on X11.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -30,7 +31,7 @@ public:
     void SetMainWidget(QWidget* widget) { main_ = widget; }
 
 private:
-    QWidget* main_ = nullptr;
+    QPointer<QWidget> main_; // none once it is gone (a failed start)
     std::function<void(bool)> on_activation_;
     QString last_folder_;
 };

@@ -46,12 +46,10 @@ int main(int argc, char** argv)
     StageSession session;
     session.SetTranscript(&std::cout);
     session.console_text = [] { return fDisplay ? fDisplay->VisibleText() : QString(); };
-    int status = 0;
-    {
-        Program program(0);
+    const int status = RunProgram(0, [&] {
         session.Clock().RunDue();
-        status = session.RunScript(*script, std::cerr);
-    }
+        return session.RunScript(*script, std::cerr);
+    });
     std::cout.flush();
     return status;
 }

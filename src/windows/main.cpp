@@ -47,12 +47,8 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput();
     platform::InstallAudioOutput(audio.get());
 
-    int status = 0;
-    {
-        const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-        Program program(seed);
-        status = QApplication::exec();
-    }
+    const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const int status = RunProgram(seed, [] { return QApplication::exec(); });
     EndPredecoding();
     scheduler->Close();
     platform::InstallAudioOutput(nullptr);

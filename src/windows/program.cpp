@@ -11,6 +11,21 @@
 
 Program::Program(std::uint32_t seed)
 {
+    try {
+        MakeWindows(seed);
+    } catch (...) {
+        DestroyWindows();
+        throw;
+    }
+}
+
+Program::~Program()
+{
+    DestroyWindows();
+}
+
+void Program::MakeWindows(std::uint32_t seed)
+{
     fMain = MakeForm<TfMain>(seed).release();
     fNumberButtons = MakeForm<TfNumberButtons>().release();
     fCommandButtons = MakeForm<TfCommandButtons>().release();
@@ -28,12 +43,14 @@ Program::Program(std::uint32_t seed)
     fMain->FormShow();
 }
 
-Program::~Program()
+void Program::DestroyWindows()
 {
     platform::TheDesktop().SetActivationHandler({});
     TfDropNumber::CloseAll(); // the main window owns the drops still in flight
     // The satellites first, the main window, which owns the puzzle, last.
-    FormDeleter destroy;
+    const auto destroy = [](TfLayeredForm* form) {
+        if (form) FormDeleter()(form);
+    };
     destroy(fHAL);
     fHAL = nullptr;
     delete fDisplay;
@@ -46,4 +63,15 @@ Program::~Program()
     fNumberButtons = nullptr;
     destroy(fMain);
     fMain = nullptr;
+}
+
+int RunProgram(std::uint32_t seed, const std::function<int()>& loop)
+{
+    try {
+        Program program(seed);
+        return loop();
+    } catch (...) {
+        platform::TheDesktop().ShowErrorReport(platform::ErrorReport(std::current_exception()));
+        return 1;
+    }
 }
