@@ -98,10 +98,26 @@ void TfNumberButtons::FormDestroy()
 
 void TfNumberButtons::EnableNumbers(bool enable)
 {
-    for (const auto& button : Buttons()) {
-        button->SetDown(false);
-        button->SetEnabled(enable);
+    // During a change only the buttons on the lit side follow: a button lit
+    // under the cover would show through it, and one lit again after its
+    // switching off would stay lit under the returning cover. The lighting
+    // gives the wish to the others when their turn comes.
+    int first = 0, end = ButtonCount();
+    if (state_ == TState::Activating) {
+        numbers_wanted_ = enable;
+        end = turned_;
+    } else if (state_ == TState::Deactivating) {
+        first = turned_;
     }
+    for (int i = first; i < end; ++i) {
+        Buttons()[i]->SetDown(false);
+        Buttons()[i]->SetEnabled(enable);
+    }
+}
+
+bool TfNumberButtons::HeadingOn() const
+{
+    return state_ == TState::Active || (state_ == TState::Activating && pending_activation_ != false);
 }
 
 void TfNumberButtons::bNbClick(TSpeedButton& sender)
@@ -118,9 +134,12 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
         const bool activate = msg.Id == idUncover;
         if (state_ == TState::Inactive && activate) {
             state_ = TState::Activating;
+            turned_ = 0;
+            numbers_wanted_ = true;
             StartRendering(idUncover, 30, 0, 40);
         } else if (state_ == TState::Active && !activate) {
             state_ = TState::Deactivating;
+            turned_ = 0;
             StartRendering(idSwitchOff, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
         } else if (state_ != TState::Inactive && state_ != TState::Active) {
             // During a change (start-up included) a request for the state
@@ -198,7 +217,10 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         break;
     case idLightButtons: // one button per step, in creation order
         if (msg.Phase == rpStep) {
-            if (msg.Step >= 1 && msg.Step <= ButtonCount()) Buttons()[msg.Step - 1]->SetEnabled(true);
+            if (msg.Step >= 1 && msg.Step <= ButtonCount()) {
+                turned_ = msg.Step;
+                Buttons()[msg.Step - 1]->SetEnabled(numbers_wanted_);
+            }
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
             PrintLine(Text("DropOrOpen"), true);
@@ -209,7 +231,10 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         if (msg.Phase == rpBegin) {
             Print(Text("DesactivatingControls"), false);
         } else if (msg.Phase == rpStep) {
-            if (msg.Step >= 1 && msg.Step <= ButtonCount()) Buttons()[msg.Step - 1]->SetEnabled(false);
+            if (msg.Step >= 1 && msg.Step <= ButtonCount()) {
+                turned_ = msg.Step;
+                Buttons()[msg.Step - 1]->SetEnabled(false);
+            }
         } else if (msg.Phase == rpEnd) {
             Image->Push();
             platform::TheScheduler().Pause(1000);

@@ -27,12 +27,15 @@ public:
     void Render(TRenderMessage& msg) override;
 
     // Releases every button and enables or disables it, in creation order;
-    // the selection of the main window stays as it is.
+    // the selection of the main window stays as it is. During a change of
+    // state only the buttons on the lit side follow.
     void EnableNumbers(bool enable);
     // Every palette button: the main window's selection becomes the button's number.
     void bNbClick(TSpeedButton& sender);
 
     TState State() const { return state_; }
+    // Lit, or on the way there with no switching off asked for meanwhile.
+    bool HeadingOn() const;
 
     // In creation order, which is the order of lighting.
     TSpeedButton* bNb6 = nullptr;
@@ -57,4 +60,8 @@ private:
     // A request for the other state made during a transition, carried out
     // when that transition ends.
     std::optional<bool> pending_activation_;
+    // How many buttons the lighting or the switching off has reached, and
+    // whether the lighting enables them (a solve may have disabled them).
+    int turned_ = 0;
+    bool numbers_wanted_ = true;
 };
