@@ -35,9 +35,9 @@ AliveDrops& Alive()
 
 } // namespace
 
-TfDropNumber* TfDropNumber::Open(QRect cell_rect, int number)
+TfDropNumber* TfDropNumber::Open(QRect cell_rect, const TDropOutcome& drop)
 {
-    auto window = MakeForm<TfDropNumber>(static_cast<std::uint8_t>(number), cell_rect);
+    auto window = MakeForm<TfDropNumber>(drop, cell_rect);
     window->Window().Show();
     TfDropNumber* opened = window.get();
     Alive().windows.push_back(std::move(window));
@@ -57,9 +57,10 @@ int TfDropNumber::AliveCount()
     return static_cast<int>(Alive().windows.size());
 }
 
-TfDropNumber::TfDropNumber(std::uint8_t number, QRect cell_rect)
-    : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
+TfDropNumber::TfDropNumber(const TDropOutcome& drop, QRect cell_rect)
+    : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite), drop_(drop)
 {
+    const std::uint8_t number = drop.Number;
     // The grid's cursor for a chosen digit: the pointer does not change
     // when the window comes up under it.
     Window().SetCursor(platform::CursorShape::Cross);
@@ -119,7 +120,7 @@ void TfDropNumber::Render(TRenderMessage& msg)
                         Shrunk(msg, digit_size, true), dmClearAll, 255);
         } else if (msg.Phase == rpEnd) {
             StartRendering(idRipple, 20, 0, 40);
-            if (fMain) fMain->DropFinished();
+            if (fMain) fMain->DropFinished(drop_);
         }
         break;
     case idDeleteRipple: // the ripple closes in on the cell while it becomes opaque

@@ -10,6 +10,7 @@
 
 #include "bitmap32.h"
 #include "layered_form.h"
+#include "main_form.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:
@@ -17,17 +18,18 @@ public:
     static constexpr int ClientHeight = 200;
     static constexpr int DeleteNumber = 99;
 
-    // Opens a drop of `number` (1 to 9, or 99 for delete) over the cell at
-    // `cell_rect` on the screen. The window owns itself; the pointer is only
-    // valid until its last sequence ends.
-    static TfDropNumber* Open(QRect cell_rect, int number);
+    // Opens the drop of `drop.Number` (1 to 9, or 99 for delete) over the
+    // cell at `cell_rect` on the screen; the end of a digit's zoom hands
+    // `drop` back to the main window. The window owns itself; the pointer is
+    // only valid until its last sequence ends.
+    static TfDropNumber* Open(QRect cell_rect, const TDropOutcome& drop);
     // Frees the drops still alive (at the end of the program).
     static void CloseAll();
     // How many drops are alive.
     static int AliveCount();
 
     // Use Open: the window must be created through it to release itself.
-    TfDropNumber(std::uint8_t number, QRect cell_rect);
+    TfDropNumber(const TDropOutcome& drop, QRect cell_rect);
 
     void FormDestroy() override;
     // Never calls the base: its delete ripple uses Id 1, which must not beep.
@@ -39,6 +41,7 @@ public:
     std::unique_ptr<Bitmap32> Ripple;
 
 private:
+    TDropOutcome drop_;
     // Asks to be destroyed once the message being handled is over.
     void Release();
     // The window's whole rectangle moved each way towards the centre by the

@@ -1,6 +1,7 @@
 #include "main_form.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QSaveFile>
 
 #include "command_buttons.h"
@@ -38,9 +39,9 @@ enum MainId : std::uint8_t {
 
 namespace {
 
-QString WithNumber(std::string_view key, int number)
+QString WithNumber(std::string_view key, std::int64_t number)
 {
-    return Text(key, QString::number(number));
+    return Text(key, QString::number(static_cast<qlonglong>(number)));
 }
 
 QString FileName(const std::string& path)
@@ -208,11 +209,14 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         StartRendering(idButtonLook, 1, msg.Data, 40);
         break;
     case idPlaced:
-        PlayEffect(idPlaced, "EXPLOSION", 1.0);
+    case idRefused: {
+        // The sound posts its start report as it starts: the drop goes on
+        // in line with it.
+        const TDropOutcome drop = TakeDrop(cued_drops_);
+        PlayEffect(msg.Id, msg.Id == idPlaced ? "EXPLOSION" : "PLOUF", 1.0);
+        sounding_drops_.push_back(drop);
         break;
-    case idRefused:
-        PlayEffect(idRefused, "PLOUF", 1.0);
-        break;
+    }
     case idReveal: {
         const auto count = static_cast<std::uint8_t>(Resolved.size());
         std::uint32_t interval = 1;
@@ -437,17 +441,27 @@ void TfMain::GridClick()
     }
     const QRect cell = Grid.CellRect(col, row);
     const QPoint screen = BoundsRect().topLeft() + QPoint(Grid.Left, Grid.Top) + cell.topLeft();
-    TfDropNumber::Open(QRect(screen, QSize(Grid.DefaultColWidth, Grid.DefaultRowHeight)), SelectedNumber);
+    const TDropOutcome drop{static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row), SelectedNumber, DropResult};
+    TfDropNumber::Open(QRect(screen, QSize(Grid.DefaultColWidth, Grid.DefaultRowHeight)), drop);
 }
 
-void TfMain::DropFinished()
+void TfMain::DropFinished(const TDropOutcome& drop)
 {
-    switch (DropResult) {
-    case 0: PostRender(Handle(), idRefused, 0); break;
-    case 1: PostRender(Handle(), idClear, 0); break;
-    case 2: PostRender(Handle(), idPlaced, 0); break;
-    default: break;
+    const std::uint8_t cue = drop.Result == 0 ? idRefused : drop.Result == 1 ? idClear : drop.Result == 2 ? idPlaced : 0;
+    if (cue == 0) return;
+    // The cue itself carries nothing, so the drop waits for it in line.
+    if (cue != idClear) cued_drops_.push_back(drop);
+    PostRender(Handle(), cue, 0);
+}
+
+TDropOutcome TfMain::TakeDrop(std::deque<TDropOutcome>& queue)
+{
+    if (queue.empty()) {
+        return {static_cast<std::uint8_t>(Grid.Col), static_cast<std::uint8_t>(Grid.Row), SelectedNumber, DropResult};
     }
+    const TDropOutcome drop = queue.front();
+    queue.pop_front();
+    return drop;
 }
 
 void TfMain::DrawCellNumber(int col, int row, int digit, bool white, std::uint8_t alpha)
@@ -465,8 +479,10 @@ void TfMain::RenderGrid(TRenderMessage& msg)
     switch (msg.Id) {
     case idPlaced:
         if (msg.Phase == rpSoundStart) {
-            StartRendering(idShowPlaced, 1, CellData(Grid.Col, Grid.Row), 40);
-            fDisplay->PrintLine(WithNumber("DroppingNumber", SelectedNumber) + Text("Success"));
+            const TDropOutcome drop = TakeDrop(sounding_drops_);
+            showing_drops_.push_back(drop);
+            StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
+            fDisplay->PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
             // The window shakes with the explosion: up to 3 pixels.
             const int L = Left(), T = Top();
@@ -478,8 +494,9 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         break;
     case idRefused:
         if (msg.Phase == rpSoundStart) {
+            const TDropOutcome drop = TakeDrop(sounding_drops_);
             PostRender(HandleOf(fHAL), 77, 0);
-            fDisplay->PrintLine(WithNumber("DroppingNumber", SelectedNumber) + Text("Failed"));
+            fDisplay->PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
         }
         break;
     case idClear:
@@ -500,10 +517,16 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         break;
     case idShowPlaced:
         if (msg.Phase == rpStep) {
-            // The selection may have moved to delete since the click: then
-            // show the digit the cell holds (there is no green image of 99).
-            const int digit = SelectedNumber >= 1 && SelectedNumber <= 9 ? SelectedNumber : CellNumber(col, row);
-            if (digit >= 1 && digit <= 9) {
+            // The drop of this cell whose sound started first. Its digit is
+            // shown only while the cell still holds it: a later drop, a
+            // clearing or New may have changed the cell since, and their own
+            // steps show what it holds.
+            const auto same_cell = [&](const TDropOutcome& d) { return d.Col == col && d.Row == row; };
+            const auto found = std::find_if(showing_drops_.begin(), showing_drops_.end(), same_cell);
+            if (found == showing_drops_.end()) break;
+            const int digit = found->Number;
+            showing_drops_.erase(found);
+            if (digit >= 1 && digit <= 9 && CellNumber(col, row) == digit) {
                 DrawCellNumber(col, row, digit, false, 255);
             }
         }
@@ -577,7 +600,11 @@ void TfMain::SaveGrid()
     // a failed save never leaves a truncated file behind. The explicit flush
     // matters: commit() ignores a write that fails as it flushes (a full
     // disk) and would rename the empty file over the old one.
+    // In a folder the user may not write (a shared folder, say), the
+    // temporary file cannot be made: a file there that the user may write
+    // is then written in place, as any editor would.
     QSaveFile file(QString::fromStdString(*path));
+    file.setDirectWriteFallback(true);
     const bool saved = file.open(QIODevice::WriteOnly) &&
                        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
                        file.flush() && file.commit();
@@ -614,9 +641,9 @@ void TfMain::StartResolution()
     PostRender(Handle(), idReveal, 0);
 }
 
-bool TfMain::ControlsActive() const
+bool TfMain::ControlsOn() const
 {
-    return fNumberButtons && fNumberButtons->State() == TfNumberButtons::TState::Active;
+    return fNumberButtons && fNumberButtons->HeadingOn();
 }
 
 void TfMain::RenderSolve(TRenderMessage& msg)
@@ -637,14 +664,14 @@ void TfMain::RenderSolve(TRenderMessage& msg)
             PostRender(HandleOf(fHAL), 79, 0);
             // PLAY may have switched the controls off meanwhile: lit commands
             // on a closed console would let New or Load into the next reveal.
-            if (ControlsActive()) fCommandButtons->EnableCommands(true);
+            if (ControlsOn()) fCommandButtons->EnableCommands(true);
             Grid.Enabled = true;
         }
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
         PostRender(HandleOf(fHAL), 77, 0);
         fDisplay->PrintLine(Text("CannotBeResolved"), true);
         Grid.Enabled = true;
-        if (ControlsActive()) {
+        if (ControlsOn()) {
             fNumberButtons->EnableNumbers(true);
             fCommandButtons->EnableCommands(true);
         }

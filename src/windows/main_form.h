@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@
 
 // The cells the last solve filled, in reveal order: X column, Y row.
 using TResolvedGrid = std::vector<QPoint>;
+
+// One drop, from its click to its last message: the cell it fell on, the
+// number that was selected then and what the click did there. Quick clicks
+// put several drops in flight; each ends with its own cell and number.
+struct TDropOutcome {
+    std::uint8_t Col = 0, Row = 0;
+    std::uint8_t Number = 0; // 1 to 9, or 99 for delete
+    std::uint8_t Result = 0; // as DropResult: 0 refused, 1 clearing, 2 placed
+};
 
 // The 9x9 hit target of the main window and the store of the cell texts.
 struct TGridControl {
@@ -56,7 +66,8 @@ public:
     void GridClick();
     void GridMouseEnter();
     void DrawCellNumber(int col, int row, int digit, bool white, std::uint8_t alpha);
-    void DropFinished();
+    // A drop's zoom has ended: posts the cue of its outcome.
+    void DropFinished(const TDropOutcome& drop);
     // Grid files and the solve.
     void NewGrid();
     void LoadGrid();
@@ -66,7 +77,7 @@ public:
     TSudoku& Sudoku() { return *sudoku_; }
     TGridControl Grid;
     std::uint8_t SelectedNumber = 0; // 0 none, 1 to 9, 99 delete
-    std::uint8_t DropResult = 0;     // 0 refused, 1 clearing, 2 placed
+    std::uint8_t DropResult = 0;     // the last click's: 0 refused, 1 clearing, 2 placed
     TResolvedGrid Resolved;
 
     TSpeedButton* bOff = nullptr;
@@ -88,14 +99,21 @@ private:
     void RenderPower(TRenderMessage& msg);
     void RenderGrid(TRenderMessage& msg);
     void RenderSolve(TRenderMessage& msg);
-    // The palette and the commands are lit (not switched off, nor on the way).
-    bool ControlsActive() const;
+    // The palette and the commands are lit or on their way there, and no
+    // switching off has been asked for.
+    bool ControlsOn() const;
     void DrawButtonLook(TSpeedButton& button);
     void FadeOutBegin();
     int CellNumber(int col, int row);
+    // The drop whose message this is, taken from its queue; without one (a
+    // cue nobody's drop posted) the current cell and selection stand in.
+    TDropOutcome TakeDrop(std::deque<TDropOutcome>& queue);
     static std::uint32_t CellData(int col, int row) { return (std::uint32_t(row) << 16) | std::uint32_t(col); }
 
     std::unique_ptr<TSudoku> sudoku_;
     std::unique_ptr<Bitmap32> background_, round_button_, round_purple_, round_purple_shade_;
     TRandom random_;
+    // Drops between their steps, in the order their messages come: the cue
+    // posted, the sound started, the digit's showing step started.
+    std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
 };

@@ -364,6 +364,8 @@ TEST_F(FileEdges, SaveFailsCleanlyWhereNothingCanBeWritten)
     ASSERT_EQ(chmod(Path("open").c_str(), 0777), 0);
     const std::string readonly_file = Write("open/grid.txt", earlier);
     ASSERT_EQ(chmod(readonly_file.c_str(), 0444), 0);
+    const std::string writable_in_readonly = Write("readonly/writable.txt", earlier);
+    ASSERT_EQ(chmod(writable_in_readonly.c_str(), 0666), 0);
     {
         AsOrdinaryUser user;
         if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user here";
@@ -374,6 +376,14 @@ TEST_F(FileEdges, SaveFailsCleanlyWhereNothingCanBeWritten)
         {
             SCOPED_TRACE("over a read-only file");
             ExpectSaveFails(readonly_file, "grid.txt", Path("open"));
+        }
+        {
+            SCOPED_TRACE("over a writable file in a read-only folder: written in place");
+            const std::size_t from = console_.Lines().size();
+            Save(writable_in_readonly);
+            EXPECT_EQ(LinesSince(from), std::vector<std::string>{"writable.txt saved"});
+            EXPECT_EQ(Read(writable_in_readonly), GridText(Puzzle));
+            EXPECT_EQ(QDir(QString::fromStdString(Path("readonly"))).entryList(QDir::Files).size(), 2);
         }
     }
 

@@ -26,6 +26,12 @@ QRect Visible(const QImage& image)
     return box;
 }
 
+// A drop of `number` whose click changed nothing: it ends in the refusal cue.
+TDropOutcome Refused(int number)
+{
+    return {0, 0, static_cast<std::uint8_t>(number), 0};
+}
+
 std::size_t Count(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -43,7 +49,6 @@ protected:
         main_ = MakeForm<TfMain>(1u);
         fMain = main_.get();
         fMain->SelectedNumber = 5;
-        fMain->DropResult = 0; // every drop ends in the refusal cue
     }
     void TearDown() override
     {
@@ -69,7 +74,7 @@ TEST_F(DropWindows, ZoomShrinksTheWholeDigitOntoTheCell)
 {
     const QRect cell(400, 300, 30, 30);
     const QImage before = session.Desktop().Compose();
-    TfDropNumber* drop = TfDropNumber::Open(cell, 5);
+    TfDropNumber* drop = TfDropNumber::Open(cell, Refused(5));
     EXPECT_EQ(drop->BoundsRect(), QRect(315, 215, 200, 200)) << "centred on the cell";
 
     // Where the digit's own pixels lie in its 200x200 image, scaled into
@@ -113,7 +118,7 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
         transcript.str("");
         const double start = session.Clock().Now();
         Run("trace on");
-        TfDropNumber* drop = TfDropNumber::Open(QRect(200, 200, 30, 30), number);
+        TfDropNumber* drop = TfDropNumber::Open(QRect(200, 200, 30, 30), Refused(number));
         RunFor(released_at - 10);
         ASSERT_EQ(DropsOnScreen(), 1) << number;
         const QRect seen = Visible(drop->GetSurface());
@@ -146,9 +151,9 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
 
 TEST_F(DropWindows, SeveralDropsLiveSideBySide)
 {
-    TfDropNumber* first = TfDropNumber::Open(QRect(100, 100, 30, 30), 3);
+    TfDropNumber* first = TfDropNumber::Open(QRect(100, 100, 30, 30), Refused(3));
     RunFor(100);
-    TfDropNumber* second = TfDropNumber::Open(QRect(400, 100, 30, 30), 99);
+    TfDropNumber* second = TfDropNumber::Open(QRect(400, 100, 30, 30), Refused(99));
     RunFor(10);
     EXPECT_EQ(DropsOnScreen(), 2);
     EXPECT_EQ(first->BoundsRect().topLeft(), QPoint(15, 15));

@@ -1177,3 +1177,207 @@ TEST_F(MainWindow, IgnationOnAnUnsolvableGridRefusesAndGivesTheControlsBack)
     EXPECT_EQ(ModelCells(), Joined(Unsolvable));
     EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0);
 }
+
+// ------------------------------------------------------------- quick hands
+//
+// What a person does faster than the choreography: drops that overlap,
+// controls pressed while they change, Ignation while the palette lights up.
+
+class QuickHands : public MainWindow {
+protected:
+    // The grid as the model holds it, drawn green cell by cell: what the
+    // screen must show once everything has settled.
+    int PictureAgainstModel()
+    {
+        ExpectedMain expected;
+        for (int row = 0; row < 9; ++row) {
+            for (int col = 0; col < 9; ++col) {
+                if (const int digit = fMain->Sudoku().GetCell(col, row)) expected.Digit(col, row, digit, false);
+            }
+        }
+        return Differences(MainSurface(), expected.Surface(), GridBounds);
+    }
+    std::vector<std::string> DropLines(std::size_t from) const
+    {
+        std::vector<std::string> drops;
+        for (const std::string& line : ConsoleLinesSince(from)) {
+            if (line.rfind("Dropping", 0) == 0) drops.push_back(line);
+        }
+        return drops;
+    }
+    // The console agrees with itself: the door open, the palette lit and
+    // every command lit, or all of them shut.
+    void ExpectOneConsole(const std::string& why)
+    {
+        const bool open = fDoor->Opened;
+        using State = TfNumberButtons::TState;
+        EXPECT_EQ(fNumberButtons->State(), open ? State::Active : State::Inactive) << why;
+        EXPECT_TRUE(PaletteIs(open)) << why;
+        EXPECT_TRUE(CommandsAre(open)) << why;
+    }
+};
+
+TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
+{
+    struct Case {
+        const char* how;
+        std::vector<std::string> script; // each line 100 ms after the last
+        std::vector<std::string> console;
+        std::vector<std::string> outcomes;
+    };
+    const Case cases[] = {
+        {"two fives by mouse on far cells",
+         {"click fNumberButtons 165 33", "click fMain 121 89", "click fMain 361 329"},
+         {"Dropping N\u00b05... Success", "Dropping N\u00b05... Success"},
+         {"EXPLOSION", "EXPLOSION"}},
+        {"a four and a seven by keyboard",
+         {"click fNumberButtons 133 33", "key Right", "click fNumberButtons 230 33", "key Down"},
+         {"Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
+         {"EXPLOSION", "EXPLOSION"}},
+        {"a refused five while a placed one falls",
+         {"click fNumberButtons 165 33", "click fMain 121 89", "click fMain 121 239"},
+         {"Dropping N\u00b05... Success", "Dropping N\u00b05... Failed"},
+         {"EXPLOSION", "PLOUF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        program_.reset();
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+        OpenControls();
+        const std::size_t lines = ConsoleLines().size();
+        const Mark start = Here();
+        for (const std::string& line : c.script) {
+            Run(line);
+            Advance(100);
+        }
+        EXPECT_GE(TfDropNumber::AliveCount(), 2);
+        Settle();
+        EXPECT_EQ(DropLines(lines), c.console);
+        std::vector<std::string> outcomes;
+        for (const std::string& name : SoundNames(start)) {
+            if (name == "EXPLOSION" || name == "PLOUF") outcomes.push_back(name);
+        }
+        EXPECT_EQ(outcomes, c.outcomes);
+        EXPECT_EQ(PictureAgainstModel(), 0);
+        EXPECT_EQ(GridTexts(), ModelCells());
+    }
+}
+
+TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
+{
+    struct Case {
+        const char* how;
+        std::string meanwhile; // during the zoom of a 5 dropped on (2, 2)
+    };
+    for (const Case& c : {Case{"seven chosen", "click fNumberButtons 230 33"},
+                          Case{"delete chosen", "click fNumberButtons 335 33"},
+                          Case{"New", "click fCommandButtons 141 35"}}) {
+        SCOPED_TRACE(c.how);
+        program_.reset();
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+        OpenControls();
+        const std::size_t lines = ConsoleLines().size();
+        Choose(5);
+        ClickCell(2, 2);
+        Advance(200);
+        Run(c.meanwhile);
+        Settle();
+        EXPECT_EQ(DropLines(lines), std::vector<std::string>{"Dropping N\u00b05... Success"});
+        EXPECT_EQ(PictureAgainstModel(), 0);
+        EXPECT_EQ(GridTexts(), ModelCells());
+    }
+}
+
+TEST_F(QuickHands, IgnationWhileThePaletteLightsUpLeavesTheConsoleUsable)
+{
+    struct Case {
+        const char* grid;
+        const Rows* rows;
+        bool palette; // lit after the solve
+    };
+    for (const Case& c : {Case{"full", &Solution, false}, Case{"unsolvable", &Unsolvable, true}}) {
+        SCOPED_TRACE(c.grid);
+        program_.reset();
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+        Start();
+        ClickPlay();
+        // The commands are lit some seconds before the palette.
+        ASSERT_TRUE(RunUntil([] { return fCommandButtons->bIgnation->Enabled(); }, 30000, 10));
+        ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Activating);
+        Run("open-file " + WriteFile(std::string(c.grid) + ".txt", FileText(*c.rows)));
+        Click(Load);
+        Click(Ignation);
+        Settle();
+        EXPECT_TRUE(fDoor->Opened);
+        EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+        EXPECT_TRUE(CommandsAre(true));
+        EXPECT_TRUE(PaletteIs(c.palette));
+        EXPECT_TRUE(fMain->Grid.Enabled);
+    }
+}
+
+TEST_F(QuickHands, PlayAtAnyMomentOfTheChainsLeavesOneConsole)
+{
+    // A second (and third) PLAY at moments of the opening chain, and of the
+    // closing chain that follows a settled opening.
+    for (const bool closing : {false, true}) {
+        for (double first = 0; first <= 15000; first += 500) {
+            for (const double second : {-1.0, 300.0}) {
+                const std::string why = std::string(closing ? "closing" : "opening") + ", PLAY at +" +
+                                        std::to_string(int(first)) + " then +" + std::to_string(int(second));
+                SCOPED_TRACE(why);
+                program_.reset();
+                program_ = std::make_unique<Program>(0);
+                session.Clock().RunDue();
+                Start();
+                if (closing) {
+                    ClickPlay();
+                    Settle(30000);
+                }
+                ClickPlay();
+                Advance(first);
+                if (fMain->bPlay->Enabled()) ClickPlay();
+                if (second >= 0) {
+                    Advance(second);
+                    if (fMain->bPlay->Enabled()) ClickPlay();
+                }
+                Settle(60000);
+                ExpectOneConsole(why);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+TEST_F(QuickHands, NewWhileTheControlsSwitchOffLightsNoButtonUnderTheCover)
+{
+    OpenControls();
+    ClickPlay();
+    // Some palette buttons are off already, New is still lit.
+    ASSERT_TRUE(RunUntil([] { return !fNumberButtons->bNb5->Enabled(); }, 5000, 10));
+    ASSERT_TRUE(fCommandButtons->bNew->Enabled());
+    Click(New);
+    Settle(60000);
+    EXPECT_FALSE(fDoor->Opened);
+    ExpectOneConsole("New during the switching off");
+}
+
+TEST_F(QuickHands, SolveCountsPast32Bits)
+{
+    OpenControls();
+    Rows one_empty = Solution;
+    one_empty[0] = "034678912";
+    LoadFile(WriteFile("one.txt", FileText(one_empty)));
+    const std::size_t lines = ConsoleLines().size();
+    Click(Ignation);
+    ASSERT_TRUE(Events("fMain", 20, "rpEnd").empty());
+    // The search has run: its count is shown when the reveal ends.
+    fMain->Sudoku().SetCount = 5'000'000'123LL;
+    Settle();
+    const auto shown = ConsoleLinesSince(lines);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "SetValues count : 5000000123"), shown.end())
+        << testing::PrintToString(shown);
+}
