@@ -73,14 +73,16 @@ while read -r name _; do
   grep -q '_NET_WM_NAME(UTF8_STRING) = "Vantrel"' <<<"$title" && grep -q 'WM_NAME([A-Z_]*) = "Vantrel"' <<<"$title" ||
     e2e_fail "$name: titled $title"
   [ "$(xprop -id "$id" WM_CLASS | cut -d= -f2)" = "$main_class" ] || e2e_fail "$name: class $(xprop -id "$id" WM_CLASS)"
-  xprop -id "$id" _NET_WM_ICON | grep -q 'Icon (16 x 16)' || e2e_fail "$name: no 16 x 16 icon"
+  [[ "$(xprop -id "$id" _NET_WM_ICON)" == *"Icon (16 x 16)"* ]] || e2e_fail "$name: no 16 x 16 icon"
 done <<<"$windows"
 [ -z "$(xdotool search --name '^f[A-Z]' 2>/dev/null)" ] || e2e_fail "a window is titled with an internal name"
 e2e_log "ok: all six windows titled Vantrel, class$main_class, with the icon"
 
 # A double click on the eye with the right or the middle button ends nothing.
+# (A --sync move to where the pointer already is would wait for nothing.)
+xdotool mousemove --sync $((L + 420 + 112)) $((T - 50 + 112))
 for button in 3 2; do
-  xdotool mousemove --sync $((L + 420 + 112)) $((T - 50 + 112)) click --repeat 2 --delay 120 $button
+  xdotool click --repeat 2 --delay 120 $button
   sleep 1.5
   kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "a double click with button $button on the eye ended the program"
   e2e_log "ok: a double click with button $button on the eye left the program running"
@@ -102,9 +104,9 @@ xdotool mouseup 1 keyup alt
 x=$((x + 200)) y=$((y - 100))
 wait_placed $x $y alt-drag
 
-# A plain drag of the panel moves the console too.
+# A plain drag of the panel moves the console too (the pointer is there).
 px=$((x + 680)) py=$((y + 300))
-xdotool mousemove --sync $px $py mousedown 1
+xdotool mousedown 1
 for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 10 * step)) $((py + 30 * step)); done
 xdotool mouseup 1
 x=$((x - 50)) y=$((y + 150))
