@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
@@ -207,10 +208,10 @@ public:
     {
         const QPoint to(x, y);
         placed_ = to;
-        if (ours_.size() == MaxUnconfirmed) {
+        if (ours_.size() == MaxRecentMoves) {
             ours_.pop_front();
         }
-        ours_.push_back(to);
+        ours_.push_back({to, std::chrono::steady_clock::now()});
         widget_->move(to);
     }
     // Where we last put the window: a window manager confirms moves late, and
@@ -245,8 +246,15 @@ public:
     }
 
 private:
-    // Our moves the window manager may still confirm; older ones are given up.
-    static constexpr std::size_t MaxUnconfirmed = 32;
+    // Our recent moves, which the window manager may still confirm, late,
+    // out of turn or more than once (a shake asks for two places 20 ms
+    // apart, dozens of times a second).
+    static constexpr std::size_t MaxRecentMoves = 64;
+    static constexpr std::chrono::milliseconds RecentMoveAge{3000};
+    struct OurMove {
+        QPoint to;
+        std::chrono::steady_clock::time_point at;
+    };
 
     bool Watch(QEvent* event)
     {
@@ -267,21 +275,20 @@ private:
         }
     }
 
-    // The window system reports the window at `now`: the late confirmation
-    // of one of our moves (and of those before it), or a move of its own.
+    // The window system reports the window at `now`: a confirmation of one
+    // of our recent moves, or a move of the window manager's own.
     void Confirm(QPoint now)
     {
-        const auto ours = std::find(ours_.begin(), ours_.end(), now);
-        if (ours != ours_.end()) {
-            ours_.erase(ours_.begin(), ours + 1);
-            return;
+        const auto old = std::chrono::steady_clock::now() - RecentMoveAge;
+        while (!ours_.empty() && ours_.front().at < old) {
+            ours_.pop_front();
         }
-        if (!placed_ || *placed_ == now || !widget_->isVisible()) {
+        const bool ours = std::any_of(ours_.begin(), ours_.end(), [&](const OurMove& move) { return move.to == now; });
+        if (ours || !placed_ || *placed_ == now || !widget_->isVisible()) {
             return;
         }
         const QPoint from = *placed_;
         placed_ = now;
-        ours_.clear();
         if (events_) {
             Dispatch([&] { events_->Moved(from, now); });
         }
@@ -294,7 +301,7 @@ private:
     WindowEvents* events_;
     WindowWatcher watcher_;
     std::optional<QPoint> placed_;
-    std::deque<QPoint> ours_;
+    std::deque<OurMove> ours_;
 };
 
 } // namespace

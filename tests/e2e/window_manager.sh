@@ -98,16 +98,17 @@ wait_placed $x $y wm-move
 
 # Alt-drag of the main window's panel: the window manager's move.
 px=$((x + 680)) py=$((y + 300))
-xdotool mousemove --sync $px $py keydown alt mousedown 1
-for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 40 * step)) $((py - 20 * step)); done
-xdotool mouseup 1 keyup alt
+# (Paced: the window manager takes the press and the pointer in turn.)
+xdotool mousemove --sync $px $py keydown alt sleep 0.2 mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 40 * step)) $((py - 20 * step)) sleep 0.1; done
+xdotool mouseup 1 sleep 0.2 keyup alt
 x=$((x + 200)) y=$((y - 100))
 wait_placed $x $y alt-drag
 
 # A plain drag of the panel moves the console too (the pointer is there).
 px=$((x + 680)) py=$((y + 300))
-xdotool mousedown 1
-for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 10 * step)) $((py + 30 * step)); done
+xdotool mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 10 * step)) $((py + 30 * step)) sleep 0.1; done
 xdotool mouseup 1
 x=$((x - 50)) y=$((y + 150))
 wait_placed $x $y panel-drag
