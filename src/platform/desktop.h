@@ -49,6 +49,13 @@ public:
     virtual void MouseMove(int /*x*/, int /*y*/) {}
     virtual void MouseLeave() {}
     virtual void KeyDown(const KeyEvent&) {}
+    // The window manager asks to close the window (Alt+F4, a taskbar's
+    // close, a logout). The window stays unless the program ends.
+    virtual void CloseRequested() {}
+    // The window manager or the person moved the window (outer top-left,
+    // from and to); Position() already gives the new place. The program's
+    // own moves never come here.
+    virtual void Moved(QPoint /*from*/, QPoint /*to*/) {}
 };
 
 enum class WindowRole {
@@ -69,7 +76,11 @@ public:
     virtual void SetStayOnTop(bool on_top) = 0;
     virtual void SetCursor(CursorShape shape) = 0;
     virtual void SetCaption(const QString& caption) = 0;
+    // Internal name, for the stage and tests; never shown to the person.
     virtual QString Name() const = 0;
+    // Hands the press being handled to the window manager, which then moves
+    // the window with the pointer until the button is released.
+    virtual void StartSystemMove() {}
 };
 
 class Desktop {
@@ -102,7 +113,8 @@ public:
     // Called when the application gains (true) or loses (false) activation.
     virtual void SetActivationHandler(std::function<void(bool active)> handler) = 0;
 
-    // Ends the message loop; the program then destroys its windows and exits.
+    // Ends the message loop; the program then destroys its windows and exits
+    // with status 0. Closes of the windows are not asked for: none can refuse.
     virtual void Quit() = 0;
 };
 

@@ -9,10 +9,18 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWindow>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "input_region.h"
 
@@ -152,18 +160,36 @@ private:
     QRegion mask_;
 };
 
+// Watches a window's widget for what the window manager does to it.
+class WindowWatcher : public QObject {
+public:
+    explicit WindowWatcher(std::function<bool(QEvent*)> filter) : filter_(std::move(filter)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return filter_(event); }
+
+private:
+    std::function<bool(QEvent*)> filter_;
+};
+
 class QtWindow : public PlatformWindow {
 public:
-    QtWindow(const QString& name, QWidget* widget, LayeredWidget* layered, bool owned)
-        : name_(name), widget_(widget), layered_(layered), owned_(owned)
+    QtWindow(const QString& name, QWidget* widget, LayeredWidget* layered, bool owned, WindowEvents* events)
+        : name_(name), widget_(widget), layered_(layered), owned_(owned), events_(events),
+          watcher_([this](QEvent* event) { return Watch(event); })
     {
-        widget_->setWindowTitle(name);
+        // Window lists and taskbars show the program, whichever window they
+        // list; the internal name is the window's role for X11 tools.
+        widget_->setWindowTitle(QGuiApplication::applicationDisplayName());
+        widget_->setWindowRole(name);
+        widget_->installEventFilter(&watcher_);
     }
     ~QtWindow() override
     {
         if (!widget_) {
             return; // already gone with its Qt parent
         }
+        widget_->removeEventFilter(&watcher_);
         if (owned_) {
             delete widget_.data();
         } else {
@@ -180,13 +206,25 @@ public:
     }
     void Move(int x, int y) override
     {
-        widget_->move(x, y);
-        placed_ = QPoint(x, y);
+        const QPoint to(x, y);
+        placed_ = to;
+        if (ours_.size() == MaxRecentMoves) {
+            ours_.pop_front();
+        }
+        ours_.push_back({to, std::chrono::steady_clock::now()});
+        widget_->move(to);
     }
     // Where we last put the window: a window manager confirms moves late, and
     // until then Qt reports an older place (a shake would leave it drifted).
+    // A move the window manager makes on its own replaces it.
     QPoint Position() const override { return placed_.value_or(widget_->pos()); }
-    void Show() override { widget_->show(); }
+    void Show() override
+    {
+        widget_->show();
+        // Again on the X window now shown: one made before (for its
+        // stay-on-top) does not get the role set earlier.
+        widget_->setWindowRole(name_);
+    }
     void Hide() override { widget_->hide(); }
     bool IsVisible() const override { return widget_->isVisible(); }
     void SetStayOnTop(bool on_top) override
@@ -200,13 +238,70 @@ public:
     void SetCursor(CursorShape shape) override { widget_->setCursor(QtCursor(shape)); }
     void SetCaption(const QString& caption) override { widget_->setWindowTitle(caption); }
     QString Name() const override { return name_; }
+    void StartSystemMove() override
+    {
+        if (QWindow* window = widget_->windowHandle()) {
+            window->startSystemMove();
+        }
+    }
 
 private:
+    // Our recent moves, which the window manager may still confirm, late,
+    // out of turn or more than once (a shake asks for two places 20 ms
+    // apart, dozens of times a second).
+    static constexpr std::size_t MaxRecentMoves = 64;
+    static constexpr std::chrono::milliseconds RecentMoveAge{3000};
+    struct OurMove {
+        QPoint to;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    bool Watch(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The program decides: the window stays, and what it does
+            // (end, or nothing) comes from its events.
+            event->ignore();
+            if (events_) {
+                Dispatch([&] { events_->CloseRequested(); });
+            }
+            return true;
+        case QEvent::Move:
+            Confirm(widget_->pos());
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    // The window system reports the window at `now`: a confirmation of one
+    // of our recent moves, or a move of the window manager's own.
+    void Confirm(QPoint now)
+    {
+        const auto old = std::chrono::steady_clock::now() - RecentMoveAge;
+        while (!ours_.empty() && ours_.front().at < old) {
+            ours_.pop_front();
+        }
+        const bool ours = std::any_of(ours_.begin(), ours_.end(), [&](const OurMove& move) { return move.to == now; });
+        if (ours || !placed_ || *placed_ == now || !widget_->isVisible()) {
+            return;
+        }
+        const QPoint from = *placed_;
+        placed_ = now;
+        if (events_) {
+            Dispatch([&] { events_->Moved(from, now); });
+        }
+    }
+
     QString name_;
     QPointer<QWidget> widget_;
     LayeredWidget* layered_;
     bool owned_;
+    WindowEvents* events_;
+    WindowWatcher watcher_;
     std::optional<QPoint> placed_;
+    std::deque<OurMove> ours_;
 };
 
 } // namespace
@@ -231,7 +326,7 @@ std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& na
     if (role == WindowRole::Main) {
         main_ = widget;
     }
-    return std::make_unique<QtWindow>(name, widget, widget, true);
+    return std::make_unique<QtWindow>(name, widget, widget, true, events);
 }
 
 std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
@@ -240,7 +335,7 @@ std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& nam
     if (role != WindowRole::Main) {
         content->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    return std::make_unique<QtWindow>(name, content, nullptr, false);
+    return std::make_unique<QtWindow>(name, content, nullptr, false, nullptr);
 }
 
 QRect QtDesktop::WorkArea() const
@@ -286,7 +381,44 @@ void QtDesktop::SetActivationHandler(std::function<void(bool active)> handler)
 
 void QtDesktop::Quit()
 {
-    QCoreApplication::quit();
+    // Not quit(): that first asks every window to close, and our windows
+    // refuse the window manager's closes.
+    QCoreApplication::exit(0);
+}
+
+namespace {
+
+int signal_pipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void QuitOnTerminationSignals()
+{
+    if (signal_pipe[0] >= 0 || ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        Dispatch([] { TheDesktop().Quit(); });
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool HasXDisplay()

@@ -36,6 +36,10 @@ private:
     QString last_folder_;
 };
 
+// SIGTERM and SIGINT end the program as Quit does, from the message loop
+// (after a pause under way). Call once, after the application object.
+void QuitOnTerminationSignals();
+
 // Whether an X display can be opened; Qt aborts without one.
 bool HasXDisplay();
 

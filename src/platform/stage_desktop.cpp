@@ -55,6 +55,7 @@ public:
     void SetCursor(CursorShape) override {}
     void SetCaption(const QString&) override {}
     QString Name() const override { return window_->name; }
+    void StartSystemMove() override { desktop_.system_moves_.push_back(window_->name); }
 
 private:
     StageDesktop& desktop_;
@@ -228,15 +229,29 @@ bool StageDesktop::Click(const QString& name, int x, int y, bool shift)
     return true;
 }
 
-bool StageDesktop::DoubleClick(const QString& name, int x, int y)
+bool StageDesktop::DoubleClick(const QString& name, int x, int y, MouseButton button)
 {
     VirtualWindow* window = Named(name);
     if (!window) return false;
     const QPoint p = window->position + QPoint(x, y);
-    Click(name, x, y);
+    if (button == MouseButton::Left) {
+        Click(name, x, y);
+    } else {
+        // The first click of another button: a press and a release.
+        MovePointer(p);
+        if (VirtualWindow* target = Hit(p); target && target->events) {
+            const QPoint local = p - target->position;
+            const MouseEvent event{button, local.x(), local.y(), false};
+            WindowEvents* events = target->events;
+            Dispatch([&] { events->MouseDown(event); });
+            if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
+                Dispatch([&] { events->MouseUp(event); });
+            }
+        }
+    }
     if (VirtualWindow* target = Hit(p); target && target->events) {
         const QPoint local = p - target->position;
-        const MouseEvent event{MouseButton::Left, local.x(), local.y(), false};
+        const MouseEvent event{button, local.x(), local.y(), false};
         WindowEvents* events = target->events;
         Dispatch([&] { events->MouseDoubleClick(event); });
         if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
@@ -255,6 +270,29 @@ void StageDesktop::Key(const KeyEvent& key)
             return;
         }
     }
+}
+
+bool StageDesktop::RequestClose(const QString& name)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    if (WindowEvents* events = window->events) {
+        Dispatch([&] { events->CloseRequested(); });
+    }
+    return true;
+}
+
+bool StageDesktop::MoveByWindowManager(const QString& name, QPoint to)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    const QPoint from = window->position;
+    if (from == to) return true;
+    window->position = to;
+    if (WindowEvents* events = window->events) {
+        Dispatch([&] { events->Moved(from, to); });
+    }
+    return true;
 }
 
 void StageDesktop::SetActive(bool active)
@@ -290,6 +328,17 @@ std::vector<std::pair<QString, bool>> StageDesktop::WindowList() const
         list.emplace_back(window->name, window->visible);
     }
     return list;
+}
+
+std::vector<QRect> StageDesktop::Places(const QString& name) const
+{
+    std::vector<QRect> places;
+    for (const VirtualWindow* window : ZOrder()) {
+        if (window->visible && window->name == name) {
+            places.emplace_back(window->position, window->size);
+        }
+    }
+    return places;
 }
 
 } // namespace platform

@@ -42,15 +42,26 @@ public:
     // Input at a client point of a named window, routed by screen position.
     // False when the window does not exist or is hidden.
     bool Click(const QString& window, int x, int y, bool shift = false);
-    bool DoubleClick(const QString& window, int x, int y);
+    bool DoubleClick(const QString& window, int x, int y, MouseButton button = MouseButton::Left);
     bool Hover(const QString& window, int x, int y);
     void Key(const KeyEvent& key);
     void SetActive(bool active);
+
+    // What a window manager does on its own: a close request (Alt+F4) and a
+    // move of a window to a new top-left (Alt-drag, keyboard move). False
+    // when the window does not exist or is hidden.
+    bool RequestClose(const QString& window);
+    bool MoveByWindowManager(const QString& window, QPoint to);
+    // The windows that handed a press to the window manager to be moved, in
+    // order.
+    const std::vector<QString>& SystemMoves() const { return system_moves_; }
 
     QImage Compose() const;
     bool QuitRequested() const { return quit_; }
     // Names of the windows alive, bottom to top, and whether each is shown.
     std::vector<std::pair<QString, bool>> WindowList() const;
+    // Where the shown windows of a name are on the screen, bottom to top.
+    std::vector<QRect> Places(const QString& name) const;
 
     struct VirtualWindow;
 
@@ -69,6 +80,7 @@ private:
     std::deque<std::optional<std::string>> save_answers_;
     std::function<void(bool)> on_activation_;
     bool quit_ = false;
+    std::vector<QString> system_moves_;
     friend class StageWindow;
 };
 

@@ -57,6 +57,14 @@ int TfDropNumber::AliveCount()
     return static_cast<int>(Alive().windows.size());
 }
 
+void TfDropNumber::MoveAll(QPoint offset)
+{
+    for (const auto& window : Alive().windows) {
+        const QPoint to = window->BoundsRect().topLeft() + offset;
+        window->Window().Move(to.x(), to.y());
+    }
+}
+
 TfDropNumber::TfDropNumber(const TDropOutcome& drop, QRect cell_rect)
     : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite), drop_(drop)
 {

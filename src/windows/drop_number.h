@@ -27,6 +27,8 @@ public:
     static void CloseAll();
     // How many drops are alive.
     static int AliveCount();
+    // Moves every drop alive by `offset`, with the console they fall on.
+    static void MoveAll(QPoint offset);
 
     // Use Open: the window must be created through it to release itself.
     TfDropNumber(const TDropOutcome& drop, QRect cell_rect);

@@ -63,8 +63,12 @@ std::uint8_t TfHAL::GlowAlpha(std::uint32_t level)
     return static_cast<std::uint8_t>(alpha > 255 ? 255 : alpha);
 }
 
-void TfHAL::FormDoubleClick(const platform::MouseEvent&)
+void TfHAL::FormDoubleClick(const platform::MouseEvent& event)
 {
+    // Only the left button's: another's double click is no way out.
+    if (event.button != platform::MouseButton::Left) {
+        return;
+    }
     // Straight out: no sound, no fade.
     platform::TheDesktop().Quit();
 }

@@ -24,6 +24,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // A kill or Ctrl+C ends the program as the eye's double click does.
+    platform::QuitOnTerminationSignals();
     // The images the windows load as they are made, in that order, then the
     // grid's, decoded meanwhile on another core. Not before the application
     // object: Qt takes the first thread that makes an object for its main one.

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <QSaveFile>
+#include <algorithm>
+#include <initializer_list>
 
 #include "command_buttons.h"
 #include "display.h"
@@ -140,6 +142,39 @@ void TfMain::PinWindows()
     fDisplay->SetStayOnTop(true);
     fNumberButtons->Window().SetStayOnTop(true);
     fCommandButtons->Window().SetStayOnTop(true);
+}
+
+void TfMain::CloseRequested()
+{
+    // Closing the main window ends the program at once, as the eye's
+    // double click does.
+    platform::TheDesktop().Quit();
+}
+
+void TfMain::Moved(QPoint from, QPoint to)
+{
+    // The console moves as one: every other window, and the drops still
+    // falling, keep their places around the main window.
+    const QPoint offset = to - from;
+    for (TfLayeredForm* satellite :
+         std::initializer_list<TfLayeredForm*>{fNumberButtons, fCommandButtons, fDoor, fHAL}) {
+        if (satellite) {
+            const QPoint at = satellite->BoundsRect().topLeft() + offset;
+            satellite->Window().Move(at.x(), at.y());
+        }
+    }
+    if (fDisplay) {
+        const QPoint at = fDisplay->Position() + offset;
+        fDisplay->Move(at.x(), at.y());
+    }
+    TfDropNumber::MoveAll(offset);
+}
+
+bool TfMain::IsPlainBackground(int x, int y) const
+{
+    if (Grid.BoundsRect().contains(x, y)) return false;
+    return std::none_of(Buttons().begin(), Buttons().end(),
+                        [&](const auto& button) { return button->BoundsRect().contains(x, y); });
 }
 
 void TfMain::AbsorbWindow(TfLayeredForm& form)
@@ -336,6 +371,10 @@ void TfMain::FadeOutBegin()
 
 void TfMain::FormMouseDown(const platform::MouseEvent& event)
 {
+    if (event.button == platform::MouseButton::Left && IsPlainBackground(event.x, event.y)) {
+        Window().StartSystemMove(); // the person drags the console by its panel
+        return;
+    }
     if (!Grid.Enabled || !Grid.BoundsRect().contains(event.x, event.y) || event.button != platform::MouseButton::Left) {
         return;
     }

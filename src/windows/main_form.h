@@ -90,6 +90,10 @@ protected:
     void FormMouseMove(int x, int y) override;
     void FormMouseLeave() override;
     void KeyDown(const platform::KeyEvent& key) override;
+    // The window manager's close ends the program; its moves carry the
+    // whole console along.
+    void CloseRequested() override;
+    void Moved(QPoint from, QPoint to) override;
 
 private:
     void bPlayClick();
@@ -102,6 +106,8 @@ private:
     // The palette and the commands are lit or on their way there, and no
     // switching off has been asked for.
     bool ControlsOn() const;
+    // Neither the grid nor a button: where a press drags the console.
+    bool IsPlainBackground(int x, int y) const;
     void DrawButtonLook(TSpeedButton& button);
     void FadeOutBegin();
     int CellNumber(int col, int row);

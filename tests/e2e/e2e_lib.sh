@@ -126,10 +126,22 @@ e2e_wait_exit() {
   done
 }
 
-# The window id of a window of the program, by its name.
+# The window id of a shown window of the program by its internal name
+# (fMain, fHAL, ...: the window's role, since every title is the program's
+# name), or of another window by its title.
 e2e_window() {
+  local id
+  for id in $(e2e_program_windows); do
+    if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "= \"$1\"\$"; then
+      echo "$id"
+      return 0
+    fi
+  done
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
+
+# The ids of the program's shown windows.
+e2e_program_windows() { xdotool search --onlyvisible --class '^Vantrel$' 2>/dev/null || true; }
 
 # "X Y" of a window's top-left corner on the screen.
 e2e_window_place() {

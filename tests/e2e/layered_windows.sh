@@ -23,7 +23,7 @@ e2e_launch "$vantrel"
 eye_x=$((L + 420 + 92)) eye_y=$((T - 50 + 112))
 eye_lit() { e2e_is_colour $eye_x $eye_y 'r > 150 && g < 90 && b < 90'; }
 e2e_poll 40 power-on eye_lit
-main=$(e2e_window Vantrel)
+main=$(e2e_window fMain)
 hal=$(e2e_window fHAL)
 
 # The main window's top edge: fully transparent at the cut corner (5, 5), a

@@ -50,7 +50,7 @@ eye_lit() { e2e_is_colour $((L + 420 + 92)) $((T - 50 + 112)) 'r > 150 && g < 90
 # Windows where they belong: main window centred, the others around it.
 placed() {
   local name want got
-  for entry in "Vantrel 0 0" "fHAL 420 -50" "fDoor 86 54" "fDisplay 420 190" "fNumberButtons 56 404" "fCommandButtons 420 324"; do
+  for entry in "fMain 0 0" "fHAL 420 -50" "fDoor 86 54" "fDisplay 420 190" "fNumberButtons 56 404" "fCommandButtons 420 324"; do
     read -r name dx dy <<<"$entry"
     want="$((L + dx)) $((T + dy))"
     got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
@@ -95,7 +95,7 @@ if [ "$sound" != --no-sound ]; then
     [ "$green" -ge 40 ] || return 1
     e2e_region_matches "$(ref drop)" "30x30+$((L + 106))+$((T + 74))" 10 || { E2E_MSG="cell (0,0): $E2E_MSG"; return 1; }
     # The shake is over and left the main window where it was.
-    [ "$(e2e_window_place "$(e2e_window Vantrel)")" = "$L $T" ] || { E2E_MSG="main window moved to $(e2e_window_place "$(e2e_window Vantrel)")"; return 1; }
+    [ "$(e2e_window_place "$(e2e_window fMain)")" = "$L $T" ] || { E2E_MSG="main window moved to $(e2e_window_place "$(e2e_window fMain)")"; return 1; }
     E2E_MSG="green 5 in cell (0,0), $green green pixels"
   }
   e2e_poll 30 green-five dropped

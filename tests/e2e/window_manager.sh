@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The real program under a real window manager (openbox on Xvfb, with
+# xcompmgr), handled as a person would: what the window lists show, double
+# clicks on the eye with the other buttons, moves of the main window by the
+# window manager, by Alt-drag and by a drag of the panel (the console moves
+# as one), Alt+F4, and SIGTERM and SIGINT.
+#   window_manager.sh VANTREL ARTIFACTS_DIR
+set -euo pipefail
+vantrel=$1
+E2E_NAME=window_manager E2E_ARTIFACTS=$2
+. "$(dirname "$0")/e2e_lib.sh"
+
+ds_start --no-sound
+e2e_log "desktop $DISPLAY ready"
+
+# The six windows and their offsets from the main window's top-left.
+windows="fMain 0 0
+fHAL 420 -50
+fDoor 86 54
+fDisplay 420 190
+fNumberButtons 56 404
+fCommandButtons 420 324"
+
+# placed X Y: all six windows where they belong around a main window at X, Y.
+placed() {
+  local name dx dy want got
+  while read -r name dx dy; do
+    want="$(($1 + dx)) $(($2 + dy))"
+    got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
+    E2E_MSG="$name at '$got', wanted $want"
+    [ "$got" = "$want" ] || return 1
+  done <<<"$windows"
+  E2E_MSG="all six windows around ($1, $2)"
+}
+
+# wait_placed X Y WHAT
+wait_placed() {
+  ds_wait_for 10 placed "$1" "$2" || { e2e_shot; e2e_keep "$3"; e2e_fail "$3: $E2E_MSG"; }
+  e2e_shot
+  e2e_keep "$3"
+  e2e_log "ok: $3 ($E2E_MSG)"
+}
+
+# The eye's lit pixel, with the main window at X, Y.
+eye_lit_at() { e2e_is_colour $(($1 + 420 + 92)) $(($2 - 50 + 112)) 'r > 150 && g < 90 && b < 90'; }
+
+# start: launches the program and waits for the eye to be lit (the buttons
+# are enabled by then).
+start() {
+  e2e_launch "$vantrel"
+  wait_placed $L $T started
+  e2e_poll 40 power-on eye_lit_at $L $T
+}
+
+# ended WHAT: the program ended with status 0 and left no window (an error
+# report, a message box, would have kept it up).
+ended() {
+  e2e_wait_exit 10
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT (wanted 0 within 10 s)"
+  local left
+  left=$(e2e_program_windows | wc -l)
+  [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
+  e2e_log "ok: $1 ended the program with status 0, no window left"
+}
+
+start
+
+# Window lists name every window after the program, with its class and icon.
+main_class=$(xprop -id "$(e2e_window fMain)" WM_CLASS | cut -d= -f2)
+while read -r name _; do
+  id=$(e2e_window "$name")
+  title=$(xprop -id "$id" _NET_WM_NAME WM_NAME)
+  grep -q '_NET_WM_NAME(UTF8_STRING) = "Vantrel"' <<<"$title" && grep -q 'WM_NAME([A-Z_]*) = "Vantrel"' <<<"$title" ||
+    e2e_fail "$name: titled $title"
+  [ "$(xprop -id "$id" WM_CLASS | cut -d= -f2)" = "$main_class" ] || e2e_fail "$name: class $(xprop -id "$id" WM_CLASS)"
+  [[ "$(xprop -id "$id" _NET_WM_ICON)" == *"Icon (16 x 16)"* ]] || e2e_fail "$name: no 16 x 16 icon"
+done <<<"$windows"
+[ -z "$(xdotool search --name '^f[A-Z]' 2>/dev/null)" ] || e2e_fail "a window is titled with an internal name"
+e2e_log "ok: all six windows titled Vantrel, class$main_class, with the icon"
+
+# A double click on the eye with the right or the middle button ends nothing.
+# (A --sync move to where the pointer already is would wait for nothing.)
+xdotool mousemove --sync $((L + 420 + 112)) $((T - 50 + 112))
+for button in 3 2; do
+  xdotool click --repeat 2 --delay 120 $button
+  sleep 1.5
+  kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "a double click with button $button on the eye ended the program"
+  e2e_log "ok: a double click with button $button on the eye left the program running"
+done
+e2e_shot
+eye_lit_at $L $T || e2e_fail "the eye after the double clicks: $E2E_MSG"
+
+# The window manager moves the main window: the console follows.
+main=$(e2e_window fMain)
+x=$((L - 150)) y=$((T + 90))
+xdotool windowmove "$main" $x $y
+wait_placed $x $y wm-move
+
+# Alt-drag of the main window's panel: the window manager's move.
+px=$((x + 680)) py=$((y + 300))
+# (Paced: the window manager takes the press and the pointer in turn.)
+xdotool mousemove --sync $px $py keydown alt sleep 0.2 mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 40 * step)) $((py - 20 * step)) sleep 0.1; done
+xdotool mouseup 1 sleep 0.2 keyup alt
+x=$((x + 200)) y=$((y - 100))
+wait_placed $x $y alt-drag
+
+# A plain drag of the panel moves the console too (the pointer is there).
+px=$((x + 680)) py=$((y + 300))
+xdotool mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 10 * step)) $((py + 30 * step)) sleep 0.1; done
+xdotool mouseup 1
+x=$((x - 50)) y=$((y + 150))
+wait_placed $x $y panel-drag
+eye_lit_at $x $y || e2e_fail "the eye after the moves: $E2E_MSG"
+
+# Alt+F4 on the main window ends the program at once.
+xdotool windowactivate --sync "$main" key alt+F4
+ended "Alt+F4"
+
+# SIGTERM while OFF's first second holds the program in a pause.
+start
+e2e_click $((L + 40)) $((T + 39))
+sleep 0.4
+kill -TERM "$E2E_APP_PID"
+ended "SIGTERM during the power-off"
+
+# SIGINT during the power-on.
+e2e_launch "$vantrel"
+wait_placed $L $T started-again
+kill -INT "$E2E_APP_PID"
+ended "SIGINT during the power-on"

@@ -1,0 +1,216 @@
+// The whole program on the stage under what a window manager does: the eye's
+// double click with each button, closes sent to each window, moves of the
+// main window (the console moves as one), and the drag by the panel.
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door.h"
+#include "drop_number.h"
+#include "forms.h"
+#include "main_form.h"
+#include "number_buttons.h"
+#include "program.h"
+#include "window_stage.h"
+
+namespace {
+
+const char* const Satellites[] = {"fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons"};
+
+// Client points of the main window.
+const QPoint PlayButton(40, 163);
+const QPoint OffButton(40, 39);
+const QPoint PanelRight(680, 300); // the panel's plain metal, right of the console
+const QPoint PanelBottom(300, 485); // below the palette
+
+QPoint CellPoint(int col, int row)
+{
+    return {121 + 30 * col, 89 + 30 * row};
+}
+
+} // namespace
+
+class WindowManager : public WindowStage {
+public:
+    WindowManager()
+    {
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+    }
+    ~WindowManager() override { program_.reset(); }
+    void TearDown() override { EXPECT_FALSE(Contains("report:")) << transcript.str(); }
+
+    platform::StageDesktop& Desktop() { return session.Desktop(); }
+    void Settle(double limit_ms = 60000) { session.Clock().RunUntilQuiet(limit_ms); }
+    void Click(const std::string& window, QPoint at)
+    {
+        Run("click " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+    }
+    void Choose(int digit)
+    {
+        static const int left[] = {20, 53, 85, 118, 150, 182, 215, 247, 280};
+        Click("fNumberButtons", {left[digit - 1] + 15, 33});
+    }
+    void Start()
+    {
+        Settle(20000);
+        ASSERT_TRUE(fMain->bPlay->Enabled());
+    }
+    void OpenControls()
+    {
+        Start();
+        Click("fMain", PlayButton);
+        Settle(30000);
+        ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+    }
+    QPoint MainAt() { return Desktop().Places("fMain").at(0).topLeft(); }
+    // Every shown window of the program with its top-left, the drops last.
+    std::vector<std::pair<std::string, QPoint>> Places()
+    {
+        std::vector<std::pair<std::string, QPoint>> places;
+        for (const char* name : {"fMain", "fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons", "fDropNumber"}) {
+            for (const QRect& place : Desktop().Places(name)) places.emplace_back(name, place.topLeft());
+        }
+        return places;
+    }
+
+    using WindowStage::session;
+    std::unique_ptr<Program> program_;
+};
+
+TEST_F(WindowManager, OnlyTheLeftButtonsDoubleClickOnTheEyeEndsTheProgram)
+{
+    using platform::MouseButton;
+    session.Clock().RunFor(1500); // powering on
+    for (MouseButton button : {MouseButton::Right, MouseButton::Middle}) {
+        ASSERT_TRUE(Desktop().DoubleClick("fHAL", 112, 112, button));
+        EXPECT_FALSE(session.Ended()) << "button " << static_cast<int>(button);
+    }
+    // The console carries on: it powers on and opens the door.
+    OpenControls();
+    EXPECT_TRUE(fDoor->Opened);
+    ASSERT_TRUE(Desktop().DoubleClick("fHAL", 112, 112, MouseButton::Left));
+    EXPECT_TRUE(session.Ended());
+}
+
+// A close at several moments: the satellites ignore theirs, the main
+// window's ends the program at once, and every window goes with it.
+struct Moment {
+    const char* name;
+    std::function<void(WindowManager&)> reach;
+};
+
+class CloseAt : public WindowManager, public testing::WithParamInterface<Moment> {};
+
+TEST_P(CloseAt, OnlyTheMainWindowsCloseEndsTheProgram)
+{
+    GetParam().reach(*this);
+    ASSERT_FALSE(session.Ended());
+    const auto shown = Places();
+    const std::size_t mark = transcript.str().size();
+    for (const char* satellite : Satellites) {
+        Desktop().RequestClose(satellite);
+        EXPECT_FALSE(session.Ended()) << satellite;
+    }
+    EXPECT_EQ(Places(), shown);
+
+    const double now = session.Clock().Now();
+    ASSERT_TRUE(Desktop().RequestClose("fMain"));
+    EXPECT_TRUE(session.Ended());
+    // Nothing else happened on the way out, exactly as the eye's double click.
+    std::string end = "[" + std::to_string(static_cast<long long>(now)) + "] exit\n";
+    EXPECT_EQ(transcript.str().substr(mark), end);
+
+    program_.reset();
+    EXPECT_TRUE(Desktop().WindowList().empty());
+    EXPECT_EQ(TfDropNumber::AliveCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CloseAt,
+    testing::Values(Moment{"PoweringOn", [](WindowManager& t) { t.session.Clock().RunFor(1500); }},
+                    Moment{"DropInFlight",
+                           [](WindowManager& t) {
+                               t.OpenControls();
+                               t.Choose(5);
+                               t.Click("fMain", CellPoint(4, 4));
+                               ASSERT_EQ(TfDropNumber::AliveCount(), 1);
+                           }},
+                    Moment{"PoweringOff",
+                           [](WindowManager& t) {
+                               t.OpenControls();
+                               t.Click("fMain", OffButton);
+                               // Into the main window's fade.
+                               for (int i = 0; i < 3000 && fMain->Image->Blend().SourceConstantAlpha > 128; ++i) {
+                                   t.session.Clock().RunFor(100);
+                               }
+                               ASSERT_LE(fMain->Image->Blend().SourceConstantAlpha, 128);
+                           }}),
+    [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
+{
+    OpenControls();
+    Choose(5);
+    Click("fMain", CellPoint(0, 0)); // a drop in flight, then the shake
+    ASSERT_EQ(Desktop().Places("fDropNumber").size(), 1u);
+
+    QPoint home = MainAt();
+    for (const QPoint offset : {QPoint(-137, 61), QPoint(40, -25)}) {
+        const auto before = Places();
+        ASSERT_TRUE(Desktop().MoveByWindowManager("fMain", home + offset));
+        const auto after = Places();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].second - before[i].second, offset) << after[i].first;
+        }
+        home += offset;
+        EXPECT_EQ(fMain->BoundsRect().topLeft(), home);
+    }
+
+    // The drop's explosion shakes the window where it now is, and leaves it there.
+    Settle();
+    EXPECT_TRUE(Contains("sound EXPLOSION"));
+    EXPECT_EQ(MainAt(), home);
+    EXPECT_EQ(fMain->Grid.Cells(0, 0), "5");
+
+    // The next drop opens over the cell's new place: the cell at the
+    // middle of its 200 x 200 window.
+    Choose(6);
+    Click("fMain", CellPoint(1, 0));
+    const auto drops = Desktop().Places("fDropNumber");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0].topLeft(), home + QPoint(106 + 30, 74) - QPoint(85, 85));
+    Settle();
+    EXPECT_EQ(MainAt(), home);
+    EXPECT_EQ(fMain->Grid.Cells(1, 0), "6");
+}
+
+TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
+{
+    struct Case {
+        QPoint at;
+        bool moves;
+    };
+    auto press = [this](const Case& c) {
+        const std::size_t before = Desktop().SystemMoves().size();
+        Click("fMain", c.at);
+        const auto& moves = Desktop().SystemMoves();
+        EXPECT_EQ(moves.size() - before, c.moves ? 1u : 0u) << c.at.x() << "," << c.at.y();
+        if (c.moves && !moves.empty()) {
+            EXPECT_EQ(moves.back(), "fMain");
+        }
+    };
+    // The buttons, disabled until the power-on ends, are no handle.
+    for (const Case& c : {Case{PanelRight, true}, Case{PanelBottom, true}, Case{OffButton, false}, Case{PlayButton, false}}) {
+        press(c);
+    }
+    OpenControls();
+    // Nor is the grid, even with no digit chosen.
+    for (const Case& c : {Case{CellPoint(0, 0), false}, Case{CellPoint(8, 8), false}, Case{PanelRight, true}}) {
+        press(c);
+    }
+    EXPECT_FALSE(session.Ended());
+}
