@@ -62,7 +62,7 @@ TfDropNumber::TfDropNumber(std::uint8_t number, QRect cell_rect)
 {
     // The grid's cursor for a chosen digit: the pointer does not change
     // when the window comes up under it.
-    Window().SetCursor(platform::CursorShape::Cross);
+    SetFormCursor(platform::CursorShape::Cross);
     CellWidth = cell_rect.width();
     CellHeight = cell_rect.height();
     const QRect placed = CenterRect(cell_rect, BoundsRect());

@@ -26,7 +26,8 @@ struct TGridControl {
 
     std::array<std::string, 81> texts;
     int Col = 0, Row = 0;             // the current cell
-    QRect Selection{0, 0, 1, 1};      // range selection, in cells
+    QPoint Anchor{0, 0};              // the range selection's other corner
+    QRect Selection{0, 0, 1, 1};      // range selection, in cells: Anchor to the current cell
     bool Enabled = true;
     bool pressed = false;             // a press on a cell awaits its release
     bool pointer_inside = false;
@@ -76,7 +77,7 @@ protected:
     void FormMouseDown(const platform::MouseEvent& event) override;
     void FormMouseUp(const platform::MouseEvent& event) override;
     void FormDoubleClick(const platform::MouseEvent& event) override;
-    void FormMouseMove(int x, int y) override;
+    void MouseMove(int x, int y) override;
     void FormMouseLeave() override;
     void KeyDown(const platform::KeyEvent& key) override;
 
@@ -92,6 +93,7 @@ private:
     bool ControlsActive() const;
     void DrawButtonLook(TSpeedButton& button);
     void FadeOutBegin();
+    void TrackGridEntry(int x, int y);
     int CellNumber(int col, int row);
     static std::uint32_t CellData(int col, int row) { return (std::uint32_t(row) << 16) | std::uint32_t(col); }
 
