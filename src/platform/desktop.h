@@ -30,12 +30,17 @@ struct MouseEvent {
     bool shift = false;
 };
 
-enum class Key { Left, Right, Up, Down, Tab, Return, Escape, Delete, Character };
+enum class Key {
+    Left, Right, Up, Down, Home, End, PageUp, PageDown,
+    Tab, Return, Escape, Delete, BackSpace, Insert, Character
+};
 
 struct KeyEvent {
     Key key = Key::Character;
     char32_t character = 0; // for Key::Character
     bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
 };
 
 // What a window does with its input. Every call runs on the user-interface

@@ -48,17 +48,28 @@ MouseEvent EventOf(const QMouseEvent* event)
 
 std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
 {
-    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+    const bool alt = (modifiers & Qt::AltModifier) != 0;
+    const auto named = [&](Key key) { return KeyEvent{key, 0, shift, ctrl, alt}; };
     switch (event->key()) {
-    case Qt::Key_Left: return KeyEvent{Key::Left, 0, shift};
-    case Qt::Key_Right: return KeyEvent{Key::Right, 0, shift};
-    case Qt::Key_Up: return KeyEvent{Key::Up, 0, shift};
-    case Qt::Key_Down: return KeyEvent{Key::Down, 0, shift};
-    case Qt::Key_Tab: return KeyEvent{Key::Tab, 0, shift};
+    case Qt::Key_Left: return named(Key::Left);
+    case Qt::Key_Right: return named(Key::Right);
+    case Qt::Key_Up: return named(Key::Up);
+    case Qt::Key_Down: return named(Key::Down);
+    case Qt::Key_Home: return named(Key::Home);
+    case Qt::Key_End: return named(Key::End);
+    case Qt::Key_PageUp: return named(Key::PageUp);
+    case Qt::Key_PageDown: return named(Key::PageDown);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return named(Key::Tab);
     case Qt::Key_Return:
-    case Qt::Key_Enter: return KeyEvent{Key::Return, 0, shift};
-    case Qt::Key_Escape: return KeyEvent{Key::Escape, 0, shift};
-    case Qt::Key_Delete: return KeyEvent{Key::Delete, 0, shift};
+    case Qt::Key_Enter: return named(Key::Return);
+    case Qt::Key_Escape: return named(Key::Escape);
+    case Qt::Key_Delete: return named(Key::Delete);
+    case Qt::Key_Backspace: return named(Key::BackSpace);
+    case Qt::Key_Insert: return named(Key::Insert);
     default:
         break;
     }
@@ -66,7 +77,7 @@ std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
     if (text.isEmpty() || !text.at(0).isPrint()) {
         return std::nullopt;
     }
-    return KeyEvent{Key::Character, text.toUcs4().value(0), shift};
+    return KeyEvent{Key::Character, text.toUcs4().value(0), shift, ctrl, alt};
 }
 
 Qt::CursorShape QtCursor(CursorShape shape)

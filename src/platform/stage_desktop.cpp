@@ -15,7 +15,9 @@ struct StageDesktop::VirtualWindow {
     QSize size;
     QPoint position;
     bool visible = false;
+    bool shown_once = false; // stay-on-top changes are reported from then on
     bool on_top = false;
+    CursorShape cursor = CursorShape::Arrow;
     std::uint64_t stamp = 0;
     QImage surface;
     std::uint8_t alpha = 255;
@@ -40,6 +42,7 @@ public:
     {
         if (!window_->visible) {
             window_->visible = true;
+            window_->shown_once = true;
             window_->stamp = ++desktop_.stamp_;
         }
     }
@@ -50,9 +53,14 @@ public:
         if (window_->on_top != on_top) {
             window_->on_top = on_top;
             window_->stamp = ++desktop_.stamp_;
+            if (window_->shown_once && desktop_.on_stay_on_top) desktop_.on_stay_on_top(window_->name, on_top);
         }
     }
-    void SetCursor(CursorShape) override {}
+    void SetCursor(CursorShape shape) override
+    {
+        window_->cursor = shape;
+        if (desktop_.ShowsCursorOf(window_)) desktop_.ShowCursor();
+    }
     void SetCaption(const QString&) override {}
     QString Name() const override { return window_->name; }
     void StartSystemMove() override { desktop_.system_moves_.push_back(window_->name); }
@@ -93,6 +101,9 @@ void StageDesktop::Forget(VirtualWindow* window)
 {
     if (under_pointer_ == window) {
         under_pointer_ = nullptr;
+    }
+    if (press_window_ == window) {
+        press_window_ = nullptr;
     }
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
     delete window;
@@ -187,19 +198,65 @@ StageDesktop::VirtualWindow* StageDesktop::Named(const QString& name) const
     return nullptr;
 }
 
+const char* CursorName(CursorShape shape)
+{
+    switch (shape) {
+    case CursorShape::PointingHand: return "PointingHand";
+    case CursorShape::NoDrop: return "NoDrop";
+    case CursorShape::Drag: return "Drag";
+    case CursorShape::Cross: return "Cross";
+    case CursorShape::Arrow: break;
+    }
+    return "Arrow";
+}
+
+// While the button is held the window that took the press shows its cursor
+// wherever the pointer goes (an X pointer grab does that); otherwise the
+// window under the pointer does, and the bare desktop shows the arrow.
+bool StageDesktop::ShowsCursorOf(const VirtualWindow* window) const
+{
+    return pointer_ && window == (held_ ? press_window_ : under_pointer_);
+}
+
+void StageDesktop::ShowCursor()
+{
+    if (!pointer_) return;
+    const VirtualWindow* over = held_ ? press_window_ : under_pointer_;
+    const CursorShape shape = over ? over->cursor : CursorShape::Arrow;
+    if (shape == shown_cursor_) return;
+    shown_cursor_ = shape;
+    if (log) log("cursor " + (over ? over->name.toStdString() : std::string("desktop")) + " " + CursorName(shape));
+}
+
 void StageDesktop::MovePointer(QPoint p)
 {
+    pointer_ = p;
+    if (held_) {
+        // Held: the moves go to the window that took the press, and no other
+        // window hears of the pointer until the release.
+        if (VirtualWindow* target = press_window_; target && target->events) {
+            const QPoint local = p - target->position;
+            WindowEvents* events = target->events;
+            Dispatch([&] { events->MouseMove(local.x(), local.y()); });
+        }
+        ShowCursor();
+        return;
+    }
     VirtualWindow* now = Hit(p);
-    if (under_pointer_ && under_pointer_ != now && under_pointer_->events) {
-        WindowEvents* events = under_pointer_->events;
+    VirtualWindow* was = under_pointer_;
+    // The pointer is on the new window already when the old one hears it
+    // left: what the old one does to its cursor no longer shows.
+    under_pointer_ = now;
+    if (was && was != now && was->events) {
+        WindowEvents* events = was->events;
         Dispatch([&] { events->MouseLeave(); });
     }
-    under_pointer_ = now;
-    if (now && now->events) {
+    if (now && now == under_pointer_ && now->events) {
         const QPoint local = p - now->position;
         WindowEvents* events = now->events;
         Dispatch([&] { events->MouseMove(local.x(), local.y()); });
     }
+    ShowCursor();
 }
 
 bool StageDesktop::Hover(const QString& name, int x, int y)
@@ -257,6 +314,56 @@ bool StageDesktop::DoubleClick(const QString& name, int x, int y, MouseButton bu
         if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
             Dispatch([&] { events->MouseUp(event); });
         }
+    }
+    return true;
+}
+
+bool StageDesktop::Press(const QString& name, int x, int y, bool shift)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    const QPoint p = window->position + QPoint(x, y);
+    MovePointer(p);
+    held_ = true;
+    press_window_ = Hit(p);
+    if (VirtualWindow* target = press_window_; target && target->events) {
+        const QPoint local = p - target->position;
+        const MouseEvent event{MouseButton::Left, local.x(), local.y(), shift};
+        WindowEvents* events = target->events;
+        Dispatch([&] { events->MouseDown(event); });
+    }
+    ShowCursor();
+    return true;
+}
+
+bool StageDesktop::MoveHeld(const QString& name, int x, int y)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    MovePointer(window->position + QPoint(x, y));
+    return true;
+}
+
+bool StageDesktop::Release(const QString& name, int x, int y)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    const QPoint p = window->position + QPoint(x, y);
+    if (p != pointer_) MovePointer(p);
+    VirtualWindow* target = press_window_;
+    held_ = false;
+    press_window_ = nullptr;
+    if (target && target->events) {
+        const QPoint local = p - target->position;
+        const MouseEvent event{MouseButton::Left, local.x(), local.y(), false};
+        WindowEvents* events = target->events;
+        Dispatch([&] { events->MouseUp(event); });
+    }
+    // Released over another window: the pointer is now that window's.
+    if (Hit(p) != under_pointer_) {
+        MovePointer(p);
+    } else {
+        ShowCursor();
     }
     return true;
 }

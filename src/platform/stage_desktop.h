@@ -1,8 +1,9 @@
 // The simulated side of the desktop: a virtual screen on which windows are
 // composed by z-order with their constant alpha, and where clicks go to the
 // topmost window whose pixel there is not fully transparent, as on a real
-// compositing desktop. Dialog answers are scripted; reports are written to
-// the transcript.
+// compositing desktop. Dialog answers are scripted; reports, changes of the
+// cursor shown at the pointer and of the windows' stay-on-top state are
+// written to the transcript.
 #pragma once
 
 #include <deque>
@@ -32,8 +33,13 @@ public:
     void SetActivationHandler(std::function<void(bool active)> handler) override;
     void Quit() override;
 
-    // Transcript lines: "report: ...", "message: ...", "exit".
+    // Transcript lines: "report: ...", "message: ...", "exit", and
+    // "cursor WINDOW SHAPE" when the shape shown at the pointer changes
+    // (WINDOW is "desktop" where no window is).
     std::function<void(const std::string&)> log;
+    // A window that has been on the screen switched its stay-on-top state
+    // (the state windows are created with is not reported).
+    std::function<void(const QString& window, bool on_top)> on_stay_on_top;
 
     // The answer of the next open or save dialog; nothing means cancel.
     void AnswerOpen(std::optional<std::string> path) { open_answers_.push_back(std::move(path)); }
@@ -44,6 +50,13 @@ public:
     bool Click(const QString& window, int x, int y, bool shift = false);
     bool DoubleClick(const QString& window, int x, int y, MouseButton button = MouseButton::Left);
     bool Hover(const QString& window, int x, int y);
+    // The left button pressed, moved while held and released: as on a real
+    // desktop, the window that took the press gets the moves and the
+    // release, wherever the pointer is, and its cursor shows meanwhile.
+    bool Press(const QString& window, int x, int y, bool shift = false);
+    bool MoveHeld(const QString& window, int x, int y);
+    bool Release(const QString& window, int x, int y);
+    bool ButtonHeld() const { return held_; }
     void Key(const KeyEvent& key);
     void SetActive(bool active);
 
@@ -70,12 +83,18 @@ private:
     VirtualWindow* Named(const QString& name) const;
     std::vector<VirtualWindow*> ZOrder() const;
     void MovePointer(QPoint screen_point);
+    void ShowCursor();
+    bool ShowsCursorOf(const VirtualWindow* window) const;
     void Forget(VirtualWindow* window);
 
     QSize screen_;
     std::vector<VirtualWindow*> windows_;
     std::uint64_t stamp_ = 0;
     VirtualWindow* under_pointer_ = nullptr;
+    std::optional<QPoint> pointer_;         // nowhere until the script first points
+    bool held_ = false;                     // the left button is down
+    VirtualWindow* press_window_ = nullptr; // what took the press, while held
+    CursorShape shown_cursor_ = CursorShape::Arrow;
     std::deque<std::optional<std::string>> open_answers_;
     std::deque<std::optional<std::string>> save_answers_;
     std::function<void(bool)> on_activation_;
@@ -83,5 +102,8 @@ private:
     std::vector<QString> system_moves_;
     friend class StageWindow;
 };
+
+// A cursor shape's name in the transcript: Arrow, PointingHand, NoDrop, Drag, Cross.
+const char* CursorName(CursorShape shape);
 
 } // namespace platform

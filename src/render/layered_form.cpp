@@ -139,6 +139,25 @@ void TfLayeredForm::MouseMove(int x, int y)
     if (!button) {
         FormMouseMove(x, y);
     }
+    ShowCursor();
+}
+
+void TfLayeredForm::SetFormCursor(platform::CursorShape shape)
+{
+    form_cursor_ = shape;
+    ShowCursor();
+}
+
+// The window has one cursor: it is switched as the pointer goes on and off
+// the buttons. A disabled button takes no mouse input, and shows the
+// window's cursor as well.
+void TfLayeredForm::ShowCursor()
+{
+    const platform::CursorShape shape = hovered_ && hovered_->Enabled() ? hovered_->Cursor : form_cursor_;
+    if (shape != window_cursor_) {
+        window_cursor_ = shape;
+        window_->SetCursor(shape);
+    }
 }
 
 void TfLayeredForm::MouseLeave()

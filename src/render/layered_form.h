@@ -56,6 +56,10 @@ public:
     void NotifyButtonPressed(int group, const TSpeedButton* sender);
 
 protected:
+    // The window's cursor where the pointer is over no enabled button (over
+    // one, the button's own shows).
+    void SetFormCursor(platform::CursorShape shape);
+
     // Mouse input that reaches no enabled speed button, and keys.
     virtual void FormMouseDown(const platform::MouseEvent&) {}
     virtual void FormMouseUp(const platform::MouseEvent&) {}
@@ -74,6 +78,7 @@ private:
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) final;
     TSpeedButton* ButtonAt(int x, int y) const;
     static platform::MouseEvent Local(const platform::MouseEvent& event, const TSpeedButton& button);
+    void ShowCursor();
 
     QSize client_size_;
     std::unique_ptr<platform::PlatformWindow> window_;
@@ -81,6 +86,8 @@ private:
     std::vector<std::unique_ptr<TSpeedButton>> buttons_;
     TSpeedButton* captured_ = nullptr;
     TSpeedButton* hovered_ = nullptr;
+    platform::CursorShape form_cursor_ = platform::CursorShape::Arrow;
+    platform::CursorShape window_cursor_ = platform::CursorShape::Arrow; // what the window was last given
 };
 
 // Runs FormDestroy before the object goes.

@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vantrel-stage SCRIPT   ('-' reads the script from standard input)\n"
-    "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW X Y | key NAME |\n"
+    "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW X Y | click WINDOW X Y shift |\n"
+    "              press WINDOW X Y [shift] | move WINDOW X Y | release WINDOW X Y |\n"
+    "              key [shift+][ctrl+][alt+]NAME |\n"
     "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
     "              shot FILE | console | trace on|off";
 

@@ -39,19 +39,35 @@ bool Number(const std::string& text, long long& value)
     }
 }
 
-std::optional<platform::KeyEvent> KeyNamed(const std::string& name)
+// A key as scripts name it: "Left", "a", "ctrl+Home", "shift+Left",
+// "ctrl++" (the plus key with Ctrl).
+std::optional<platform::KeyEvent> KeyNamed(std::string name)
 {
     using platform::Key;
-    static const std::pair<const char*, Key> keys[] = {{"Left", Key::Left},   {"Right", Key::Right},
-                                                        {"Up", Key::Up},       {"Down", Key::Down},
-                                                        {"Tab", Key::Tab},     {"Return", Key::Return},
-                                                        {"Escape", Key::Escape}, {"Delete", Key::Delete}};
+    platform::KeyEvent event{Key::Character, 0, false};
+    for (std::size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+        const std::string modifier = QString::fromStdString(name.substr(0, plus)).toLower().toStdString();
+        if (modifier == "shift") event.shift = true;
+        else if (modifier == "ctrl") event.ctrl = true;
+        else if (modifier == "alt") event.alt = true;
+        else return std::nullopt;
+        name.erase(0, plus + 1);
+    }
+    static const std::pair<const char*, Key> keys[] = {
+        {"Left", Key::Left},     {"Right", Key::Right},       {"Up", Key::Up},         {"Down", Key::Down},
+        {"Home", Key::Home},     {"End", Key::End},           {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown},
+        {"Tab", Key::Tab},       {"Return", Key::Return},     {"Escape", Key::Escape}, {"Delete", Key::Delete},
+        {"BackSpace", Key::BackSpace}, {"Insert", Key::Insert}};
     for (const auto& [word, key] : keys) {
-        if (name == word) return platform::KeyEvent{key, 0, false};
+        if (name == word) {
+            event.key = key;
+            return event;
+        }
     }
     const QString text = QString::fromStdString(name);
     if (text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate())) {
-        return platform::KeyEvent{Key::Character, text.toUcs4().value(0), false};
+        event.character = text.toUcs4().value(0);
+        return event;
     }
     return std::nullopt;
 }
@@ -71,6 +87,7 @@ StageSession::StageSession()
     audio_ = std::make_unique<platform::ClockAudioOutput>(clock_);
     platform::InstallAudioOutput(audio_.get());
     desktop_.log = [this](const std::string& text) { Line(text); };
+    desktop_.on_stay_on_top = [this](const QString& window, bool on_top) { StayOnTop(window, on_top); };
     SetSoundObserver([this](std::string_view name) { Line("sound " + std::string(name)); });
     clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
     SetPreciseTimeSource([this] {
@@ -91,9 +108,37 @@ StageSession::~StageSession()
 
 void StageSession::Line(const std::string& text)
 {
+    FlushStayOnTop();
+    Write(clock_.Now(), text);
+}
+
+void StageSession::Write(double time, const std::string& text)
+{
     if (out_) {
-        *out_ << "[" << std::llround(clock_.Now()) << "] " << text << "\n";
+        *out_ << "[" << std::llround(time) << "] " << text << "\n";
     }
+}
+
+// The windows switched together (the five satellites around a dialog) make
+// one line, "pin A B ..." or "unpin A B ...": the switches of one moment in
+// one direction, until any other line is written.
+void StageSession::StayOnTop(const QString& window, bool on_top)
+{
+    if (!pinned_.empty() && (pin_ != on_top || pinned_at_ != clock_.Now())) FlushStayOnTop();
+    if (pinned_.empty()) {
+        pin_ = on_top;
+        pinned_at_ = clock_.Now();
+    }
+    pinned_.push_back(window.toStdString());
+}
+
+void StageSession::FlushStayOnTop()
+{
+    if (pinned_.empty()) return;
+    std::string text = pin_ ? "pin" : "unpin";
+    for (const std::string& window : pinned_) text += " " + window;
+    pinned_.clear();
+    Write(pinned_at_, text);
 }
 
 void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
@@ -107,6 +152,13 @@ void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, st
 
 std::string StageSession::RunCommand(const std::string& raw)
 {
+    std::string error = Perform(raw);
+    FlushStayOnTop();
+    return error;
+}
+
+std::string StageSession::Perform(const std::string& raw)
+{
     const std::vector<std::string> words = Words(raw);
     if (words.empty() || words[0][0] == '#') {
         return {};
@@ -114,6 +166,10 @@ std::string StageSession::RunCommand(const std::string& raw)
     const std::string& command = words[0];
     const std::size_t args = words.size() - 1;
     long long a = 0, b = 0;
+    const bool pointing = command == "click" || command == "dblclick" || command == "hover" || command == "press" ||
+                          command == "move" || command == "release";
+    // click and press take "shift" after the point.
+    const bool shift = args == 4 && words[4] == "shift" && (command == "click" || command == "press");
 
     if (command == "wait" && args == 1 && Number(words[1], a) && a >= 0) {
         clock_.RunFor(static_cast<double>(a));
@@ -121,13 +177,18 @@ std::string StageSession::RunCommand(const std::string& raw)
         long long limit = 600000;
         if (args == 1 && (!Number(words[1], limit) || limit < 0)) return "until-quiet takes a number of milliseconds";
         clock_.RunUntilQuiet(static_cast<double>(limit), busy);
-    } else if ((command == "click" || command == "dblclick" || command == "hover") && args == 3 &&
-               Number(words[2], a) && Number(words[3], b)) {
+    } else if (pointing && (args == 3 || shift) && Number(words[2], a) && Number(words[3], b)) {
+        const bool held_moves = command == "move" || command == "release";
+        if (held_moves && !desktop_.ButtonHeld()) return command + ": no button is held (press first)";
+        if (!held_moves && desktop_.ButtonHeld()) return command + ": the button is held (release first)";
         const QString window = QString::fromStdString(words[1]);
         const int x = static_cast<int>(a), y = static_cast<int>(b);
-        const bool found = command == "click"      ? desktop_.Click(window, x, y)
+        const bool found = command == "click"      ? desktop_.Click(window, x, y, shift)
                            : command == "dblclick" ? desktop_.DoubleClick(window, x, y)
-                                                   : desktop_.Hover(window, x, y);
+                           : command == "hover"    ? desktop_.Hover(window, x, y)
+                           : command == "press"    ? desktop_.Press(window, x, y, shift)
+                           : command == "move"     ? desktop_.MoveHeld(window, x, y)
+                                                   : desktop_.Release(window, x, y);
         if (!found) return "no window " + words[1] + " on the screen";
         clock_.RunDue();
     } else if (command == "key" && args == 1) {

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio_clock_output.h"
 #include "simulated_scheduler.h"
@@ -25,6 +26,8 @@ public:
     // Where transcript lines go, each prefixed with "[time] ".
     void SetTranscript(std::ostream* out) { out_ = out; }
     void Line(const std::string& text);
+    // Writes the pending "pin"/"unpin" line (each script line ends with it).
+    void FlushStayOnTop();
 
     // The console's visible text, for the `console` command.
     std::function<QString()> console_text;
@@ -40,6 +43,9 @@ public:
     bool Ended() const { return desktop_.QuitRequested(); }
 
 private:
+    std::string Perform(const std::string& line);
+    void Write(double time, const std::string& text);
+    void StayOnTop(const QString& window, bool on_top);
     void Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam);
 
     platform::SimulatedScheduler clock_;
@@ -47,4 +53,7 @@ private:
     std::unique_ptr<platform::ClockAudioOutput> audio_;
     std::ostream* out_ = nullptr;
     bool trace_ = false;
+    std::vector<std::string> pinned_; // switched, not yet written
+    bool pin_ = false;
+    double pinned_at_ = 0;
 };

@@ -71,7 +71,7 @@ TfDropNumber::TfDropNumber(const TDropOutcome& drop, QRect cell_rect)
     const std::uint8_t number = drop.Number;
     // The grid's cursor for a chosen digit: the pointer does not change
     // when the window comes up under it.
-    Window().SetCursor(platform::CursorShape::Cross);
+    SetFormCursor(platform::CursorShape::Cross);
     CellWidth = cell_rect.width();
     CellHeight = cell_rect.height();
     const QRect placed = CenterRect(cell_rect, BoundsRect());

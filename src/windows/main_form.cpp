@@ -1,7 +1,6 @@
 #include "main_form.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QSaveFile>
 #include <algorithm>
 #include <initializer_list>
@@ -369,6 +368,15 @@ void TfMain::FadeOutBegin()
 
 // ----------------------------------------------------------- grid editing
 
+namespace {
+
+QRect Spanning(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+} // namespace
+
 void TfMain::FormMouseDown(const platform::MouseEvent& event)
 {
     if (event.button == platform::MouseButton::Left && IsPlainBackground(event.x, event.y)) {
@@ -382,13 +390,13 @@ void TfMain::FormMouseDown(const platform::MouseEvent& event)
     const int row = (event.y - Grid.Top) / Grid.DefaultRowHeight;
     if (event.shift) {
         // Shift only extends the range selection; the current cell stays.
-        Grid.Selection = QRect(QPoint(std::min(col, Grid.Col), std::min(row, Grid.Row)),
-                               QPoint(std::max(col, Grid.Col), std::max(row, Grid.Row)));
+        Grid.Anchor = QPoint(col, row);
     } else {
         Grid.Col = col;
         Grid.Row = row;
-        Grid.Selection = QRect(col, row, 1, 1);
+        Grid.Anchor = QPoint(col, row);
     }
+    Grid.Selection = Spanning(Grid.Anchor, QPoint(Grid.Col, Grid.Row));
     Grid.pressed = true;
 }
 
@@ -400,12 +408,21 @@ void TfMain::FormMouseUp(const platform::MouseEvent&)
     }
 }
 
-void TfMain::FormDoubleClick(const platform::MouseEvent& event)
+void TfMain::FormDoubleClick(const platform::MouseEvent&)
 {
-    FormMouseDown(event); // the second press of a double click is a press
+    // The first press and release of a double click have clicked already;
+    // the second press does not click again.
 }
 
-void TfMain::FormMouseMove(int x, int y)
+// Watched on every move, over the buttons too: the pointer may go from the
+// grid straight onto one.
+void TfMain::MouseMove(int x, int y)
+{
+    TrackGridEntry(x, y);
+    TfLayeredForm::MouseMove(x, y);
+}
+
+void TfMain::TrackGridEntry(int x, int y)
 {
     const bool inside = Grid.BoundsRect().contains(x, y);
     if (inside != Grid.pointer_inside) {
@@ -413,40 +430,57 @@ void TfMain::FormMouseMove(int x, int y)
         if (inside) {
             GridMouseEnter();
         } else {
-            Window().SetCursor(platform::CursorShape::Arrow);
+            SetFormCursor(platform::CursorShape::Arrow);
         }
     }
 }
 
 void TfMain::FormMouseLeave()
 {
+    // Left straight from the grid: entering it again is a new entry.
     Grid.pointer_inside = false;
+    SetFormCursor(platform::CursorShape::Arrow);
 }
 
 void TfMain::KeyDown(const platform::KeyEvent& key)
 {
-    if (!Grid.Enabled) return;
+    // Alt chords belong to the window manager.
+    if (!Grid.Enabled || key.alt) return;
+    constexpr int Last = TGridControl::Count - 1;
     int col = Grid.Col, row = Grid.Row;
     switch (key.key) {
     case platform::Key::Left: col = std::max(0, col - 1); break;
-    case platform::Key::Right: col = std::min(8, col + 1); break;
+    case platform::Key::Right: col = std::min(Last, col + 1); break;
     case platform::Key::Up: row = std::max(0, row - 1); break;
-    case platform::Key::Down: row = std::min(8, row + 1); break;
+    case platform::Key::Down: row = std::min(Last, row + 1); break;
+    // The whole grid is in view, so a page is the whole height.
+    case platform::Key::PageUp: row = 0; break;
+    case platform::Key::PageDown: row = Last; break;
+    case platform::Key::Home:
+        col = 0;
+        if (key.ctrl) row = 0;
+        break;
+    case platform::Key::End:
+        col = Last;
+        if (key.ctrl) row = Last;
+        break;
     default: return;
     }
     if (col == Grid.Col && row == Grid.Row) return;
     Grid.Col = col;
     Grid.Row = row;
-    Grid.Selection = QRect(col, row, 1, 1);
+    // Shift keeps the anchor: the range selection grows or shrinks.
+    if (!key.shift) Grid.Anchor = QPoint(col, row);
+    Grid.Selection = Spanning(Grid.Anchor, QPoint(col, row));
     GridClick(); // a keyboard move raises the grid's click as a mouse click does
 }
 
 void TfMain::GridMouseEnter()
 {
     using platform::CursorShape;
-    Window().SetCursor(SelectedNumber == 0 ? CursorShape::NoDrop
-                       : SelectedNumber == 99 ? CursorShape::Drag
-                                              : CursorShape::Cross);
+    SetFormCursor(SelectedNumber == 0 ? CursorShape::NoDrop
+                  : SelectedNumber == 99 ? CursorShape::Drag
+                                         : CursorShape::Cross);
 }
 
 int TfMain::CellNumber(int col, int row)

@@ -36,7 +36,8 @@ struct TGridControl {
 
     std::array<std::string, 81> texts;
     int Col = 0, Row = 0;             // the current cell
-    QRect Selection{0, 0, 1, 1};      // range selection, in cells
+    QPoint Anchor{0, 0};              // the range selection's other corner
+    QRect Selection{0, 0, 1, 1};      // range selection, in cells: Anchor to the current cell
     bool Enabled = true;
     bool pressed = false;             // a press on a cell awaits its release
     bool pointer_inside = false;
@@ -87,7 +88,7 @@ protected:
     void FormMouseDown(const platform::MouseEvent& event) override;
     void FormMouseUp(const platform::MouseEvent& event) override;
     void FormDoubleClick(const platform::MouseEvent& event) override;
-    void FormMouseMove(int x, int y) override;
+    void MouseMove(int x, int y) override;
     void FormMouseLeave() override;
     void KeyDown(const platform::KeyEvent& key) override;
     // The window manager's close ends the program; its moves carry the
@@ -110,6 +111,7 @@ private:
     bool IsPlainBackground(int x, int y) const;
     void DrawButtonLook(TSpeedButton& button);
     void FadeOutBegin();
+    void TrackGridEntry(int x, int y);
     int CellNumber(int col, int row);
     // The drop whose message this is, taken from its queue; without one (a
     // cue nobody's drop posted) the current cell and selection stand in.

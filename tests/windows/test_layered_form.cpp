@@ -1,6 +1,10 @@
 // The layered form base and its speed buttons, on a small form of their own.
+#include <QApplication>
+#include <QMouseEvent>
+
 #include "assertion.h"
 #include "layered_form.h"
+#include "qt_desktop.h"
 #include "window_stage.h"
 
 namespace {
@@ -25,6 +29,16 @@ public:
     }
     std::vector<std::string> seen;
 };
+
+// The "cursor ..." lines of a transcript, without their times.
+std::vector<std::string> CursorLines(const std::string& transcript)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; (at = transcript.find("] cursor ", at)) != std::string::npos; ++at) {
+        lines.push_back(transcript.substr(at + 2, transcript.find('\n', at) - at - 2));
+    }
+    return lines;
+}
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -111,4 +125,49 @@ TEST_F(LayeredForm, AnAssertionInAHandlerIsReportedAndTheProgramCarriesOn)
     session.Clock().RunUntilQuiet(1000);
     EXPECT_TRUE(Contains("report: TTestForm.Render : Pas de chance (TestUnit)")) << transcript.str();
     EXPECT_EQ(form->seen.back(), "67/0/0") << "the next message is still handled";
+}
+
+// The window has one cursor: an enabled button's shows while the pointer is
+// over it, the window's own elsewhere and over a disabled button.
+TEST_F(LayeredForm, ButtonCursorShowsOverEnabledButtonsOnly)
+{
+    auto* hand = new TSpeedButton(*form, QStringLiteral("hand"), QRect(10, 10, 30, 30));
+    hand->Cursor = platform::CursorShape::PointingHand;
+    hand->SetEnabled(false);
+    Run("hover fTest 20 20\nhover fTest 150 50");
+    EXPECT_TRUE(CursorLines(transcript.str()).empty()) << transcript.str();
+
+    hand->SetEnabled(true);
+    Run("hover fTest 20 20\nhover fTest 25 25\nhover fTest 150 50\nclick fTest 20 20");
+    EXPECT_EQ(CursorLines(transcript.str()), (std::vector<std::string>{"cursor fTest PointingHand", "cursor fTest Arrow",
+                                                                       "cursor fTest PointingHand"}));
+}
+
+// The same on the desktop side: the Qt window is given the button's cursor
+// as the pointer moves onto the button, and its own as it moves off.
+TEST(LayeredFormOnQt, ButtonCursorReachesTheWidget)
+{
+    StageSession session; // the clock; the windows are Qt's
+    platform::QtDesktop desktop;
+    platform::InstallDesktop(&desktop);
+    {
+        auto form = MakeForm<TestForm>();
+        auto* hand = new TSpeedButton(*form, QStringLiteral("hand"), QRect(10, 10, 30, 30));
+        hand->Cursor = platform::CursorShape::PointingHand;
+        hand->SetEnabled(true);
+        QWidget* widget = desktop.MainWidget();
+        ASSERT_NE(widget, nullptr);
+        auto move = [&](int x, int y) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(x, y), widget->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &event);
+        };
+        move(20, 20);
+        EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+        move(150, 50);
+        EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+        move(30, 30);
+        EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+    }
+    platform::InstallDesktop(&session.Desktop());
 }

@@ -170,6 +170,25 @@ int DigitAt(const Rows& rows, int col, int row)
     return rows[row][col] - '0';
 }
 
+// The transcript lines (text after the time) that begin with one of `kinds`.
+std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_list<std::string_view> kinds)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string_view::npos; at = end + 1) {
+        std::string_view line = transcript.substr(at, end - at);
+        if (const auto time_end = line.find("] "); !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
+            line.remove_prefix(time_end + 2);
+        }
+        for (std::string_view kind : kinds) {
+            if (line.substr(0, kind.size()) == kind) {
+                lines.emplace_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 class MainWindow : public WindowStage {
@@ -920,6 +939,169 @@ TEST_F(MainWindow, KeyboardMovesDropOnTheNewCurrentCell)
     EXPECT_TRUE(Sounds(before).empty());
 }
 
+// Home, End, Page Up and Page Down go to the first or last column or row,
+// with Ctrl Home and End to the first or last cell; like the arrows, each
+// move raises the grid's click, so the chosen 5 drops on the new cell.
+// Shift keeps the range selection's anchor; keys that move nothing, Alt
+// chords and the editing keys do nothing.
+TEST_F(MainWindow, GridKeysMoveTheCurrentCellAndDrop)
+{
+    OpenControls();
+    ClickCell(4, 4); // nothing chosen yet: the click only makes the cell current
+    Choose(5);
+    enum Outcome { Placed, Refused, Nothing };
+    struct Case {
+        const char* key;
+        int col, row;    // the current cell after the key
+        Outcome outcome; // of the drop on it
+        QRect selection; // in cells
+    };
+    const Case cases[] = {
+        {"Home", 0, 4, Placed, {0, 4, 1, 1}},
+        {"End", 8, 4, Refused, {8, 4, 1, 1}},         // a 5 in the row already
+        {"PageUp", 8, 0, Placed, {8, 0, 1, 1}},
+        {"PageDown", 8, 8, Refused, {8, 8, 1, 1}},    // and in the column
+        {"PageDown", 8, 8, Nothing, {8, 8, 1, 1}},    // there already
+        {"ctrl+Home", 0, 0, Refused, {0, 0, 1, 1}},
+        {"ctrl+Home", 0, 0, Nothing, {0, 0, 1, 1}},
+        {"PageUp", 0, 0, Nothing, {0, 0, 1, 1}},
+        {"ctrl+End", 8, 8, Refused, {8, 8, 1, 1}},
+        {"shift+Left", 7, 8, Placed, {7, 8, 2, 1}},
+        {"shift+Up", 7, 7, Refused, {7, 7, 2, 2}},
+        {"shift+ctrl+Home", 0, 0, Refused, {0, 0, 9, 9}},
+        {"End", 8, 0, Refused, {8, 0, 1, 1}},
+        {"alt+Home", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"alt+Down", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"Delete", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"BackSpace", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"Insert", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"Return", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"7", 8, 0, Nothing, {8, 0, 1, 1}},
+    };
+    for (const auto& [key, col, row, outcome, selection] : cases) {
+        const std::string before_texts = GridTexts();
+        const Mark before = Here();
+        Run(std::string("key ") + key);
+        Settle();
+        EXPECT_EQ(QPoint(fMain->Grid.Col, fMain->Grid.Row), QPoint(col, row)) << key;
+        EXPECT_EQ(fMain->Grid.Selection, selection) << key;
+        const std::vector<std::string> heard = SoundNames(before);
+        switch (outcome) {
+        case Placed:
+            EXPECT_EQ(heard, (std::vector<std::string>{"BEEP", "EXPLOSION"})) << key;
+            EXPECT_EQ(fMain->Grid.Cells(col, row), "5") << key;
+            break;
+        case Refused: // and the eye says it cannot
+            EXPECT_EQ(heard, (std::vector<std::string>{"BEEP", "PLOUF", "I_CANNOT_DO_THAT"})) << key;
+            EXPECT_EQ(GridTexts(), before_texts) << key;
+            break;
+        case Nothing:
+            EXPECT_TRUE(heard.empty()) << key;
+            EXPECT_TRUE(Events("fMain", 1, "", before).empty()) << key;
+            break;
+        }
+    }
+    std::string placed(81, '0');
+    for (const QPoint cell : {QPoint(0, 4), QPoint(8, 0), QPoint(7, 8)}) placed[cell.y() * 9 + cell.x()] = '5';
+    EXPECT_EQ(GridTexts(), placed);
+}
+
+// The second press of a double click on the grid does not click again: one
+// drop, not a second one refused on the digit the first has just placed.
+TEST_F(MainWindow, DoubleClickOnTheGridDropsOnce)
+{
+    OpenControls();
+    Choose(5);
+    const Mark before = Here();
+    Run("dblclick fMain " + std::to_string(121 + 30 * 3) + " " + std::to_string(89 + 30 * 2));
+    EXPECT_EQ(TfDropNumber::AliveCount(), 1);
+    Settle();
+    EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP", "EXPLOSION"}));
+    EXPECT_EQ(fMain->Grid.Cells(3, 2), "5");
+}
+
+// A shift-click only extends the range selection: its click acts on the
+// cell that was current. A press dragged to another cell, even out of the
+// window, acts on the cell where it went down, on the release.
+TEST_F(MainWindow, ShiftClicksAndDragsActOnTheCurrentCell)
+{
+    OpenControls();
+    Choose(5);
+    ClickCell(2, 2);
+    Settle();
+    ASSERT_EQ(fMain->Grid.Cells(2, 2), "5");
+
+    const auto at = [](int col, int row) { return std::to_string(121 + 30 * col) + " " + std::to_string(89 + 30 * row); };
+    Mark before = Here();
+    Run("click fMain " + at(5, 6) + " shift");
+    Settle();
+    EXPECT_EQ(QPoint(fMain->Grid.Col, fMain->Grid.Row), QPoint(2, 2));
+    EXPECT_EQ(fMain->Grid.Selection, QRect(QPoint(2, 2), QPoint(5, 6)));
+    EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP", "PLOUF", "I_CANNOT_DO_THAT"}))
+        << "the 5 again on (2, 2)";
+    EXPECT_EQ(fMain->Grid.Cells(5, 6), "");
+    // Shift and a key move the current cell and keep the shift-click's anchor.
+    Run("key shift+Right");
+    Settle();
+    EXPECT_EQ(fMain->Grid.Selection, QRect(QPoint(3, 2), QPoint(5, 6)));
+
+    // Pressed on (1, 4), dragged over (6, 6) and released there: nothing
+    // until the release, then the 5 on (1, 4).
+    before = Here();
+    Run("press fMain " + at(1, 4) + "\nmove fMain " + at(4, 4) + "\nmove fMain " + at(6, 6));
+    RunFor(1000);
+    EXPECT_TRUE(Sounds(before).empty());
+    EXPECT_EQ(QPoint(fMain->Grid.Col, fMain->Grid.Row), QPoint(1, 4));
+    Run("release fMain " + at(6, 6));
+    Settle();
+    EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP", "EXPLOSION"}));
+    EXPECT_EQ(fMain->Grid.Cells(1, 4), "5");
+    EXPECT_EQ(fMain->Grid.Cells(6, 6), "");
+
+    // Released over the palette: the main window still gets the release.
+    before = Here();
+    Run("press fMain " + at(7, 3) + "\nmove fNumberButtons 100 30\nrelease fNumberButtons 100 30");
+    Settle();
+    EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP", "EXPLOSION"}));
+    EXPECT_EQ(fMain->Grid.Cells(7, 3), "5");
+    EXPECT_EQ(fMain->SelectedNumber, 5) << "no palette click";
+
+    // A palette button pressed and released off it is no click.
+    before = Here();
+    Run("press fNumberButtons 35 33\nmove fNumberButtons 200 50\nrelease fMain " + at(0, 8));
+    Settle();
+    EXPECT_EQ(fMain->SelectedNumber, 5);
+    EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP"})) << "the press beeps, no drop";
+}
+
+// The pointer's shape over the grid shows what a click there would do:
+// no-drop with nothing chosen, drag with delete, the cross with a digit;
+// the palette's and commands' buttons show the pointing hand once lit.
+TEST_F(MainWindow, CursorShowsTheChoiceOverTheGridAndTheHandOverButtons)
+{
+    const auto grid = [](int col, int row) { return std::to_string(121 + 30 * col) + " " + std::to_string(89 + 30 * row); };
+    Start();
+    EXPECT_TRUE(LinesOf(transcript.view(), {"cursor"}).empty()) << "nothing points yet";
+    Run("hover fNumberButtons 35 33"); // still dark: no hand
+    EXPECT_TRUE(LinesOf(transcript.view(), {"cursor"}).empty());
+    OpenControls();
+    Mark from = Here();
+    Run("hover fMain " + grid(0, 0) + "\nhover fMain " + grid(4, 4) + "\nhover fMain 40 163");
+    Choose(99);
+    Run("hover fMain " + grid(1, 1));
+    Choose(5);
+    Run("hover fMain " + grid(2, 2) + "\nhover fCommandButtons 37 35\nhover fMain " + grid(3, 3));
+    Click("fMain", 121 + 30 * 3, 89 + 30 * 3); // the drop window comes up under the pointer with the cross
+    Settle();
+    Run("hover fMain 40 163"); // PLAY keeps the arrow
+    EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"cursor"}),
+              (std::vector<std::string>{"cursor fMain NoDrop", "cursor fMain Arrow",
+                                        "cursor fNumberButtons PointingHand", "cursor fMain Drag",
+                                        "cursor fNumberButtons PointingHand", "cursor fMain Cross",
+                                        "cursor fCommandButtons PointingHand", "cursor fMain Cross",
+                                        "cursor fMain Arrow"}));
+}
+
 // --------------------------------------------------------------- grid files
 
 TEST_F(MainWindow, NewEmptiesTheGridAndFreesThePalette)
@@ -1000,6 +1182,38 @@ TEST_F(MainWindow, AFileThatCannotBeLoadedLeavesAnEmptyGrid)
             EXPECT_TRUE(Contains("message: Cannot open the file \"" + path + "\"")) << transcript.str();
         }
     }
+}
+
+// Load unpins the five satellites while its dialog is shown (so that it
+// cannot hide under them) and pins them again, whatever the answer; Save
+// leaves them on top. The state they were created in is no change.
+TEST_F(MainWindow, LoadUnpinsTheSatellitesAroundItsDialogAndSaveDoesNot)
+{
+    OpenControls();
+    EXPECT_TRUE(LinesOf(transcript.view(), {"pin", "unpin"}).empty());
+    const std::string puzzle = WriteFile("puzzle.txt", FileText(Puzzle));
+    const std::string missing = dir_.filePath("missing.txt").toStdString();
+    const std::string saved = dir_.filePath("saved.txt").toStdString();
+    const Mark from = Here();
+    LoadFile(puzzle);
+    LoadFile("cancel");
+    LoadFile(missing);
+    Run("save-file " + saved);
+    Click(Save);
+    Run("save-file cancel");
+    Click(Save);
+    Settle();
+    Run("deactivate\nactivate\nactivate");
+    const std::string satellites = " fHAL fDoor fDisplay fNumberButtons fCommandButtons";
+    const std::string unpin = "unpin" + satellites, pin = "pin" + satellites;
+    EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"pin", "unpin", "open dialog", "save dialog", "message"}),
+              (std::vector<std::string>{
+                  unpin, "open dialog: " + puzzle, pin,
+                  unpin, "open dialog: cancel", pin,
+                  unpin, "open dialog: " + missing, pin,
+                  "message: Cannot open the file \"" + missing + "\": No such file or directory.",
+                  "save dialog: " + saved, "save dialog: cancel",
+                  unpin, pin}));
 }
 
 TEST_F(MainWindow, SaveWritesTheGridAsNineLinesOfDigits)
