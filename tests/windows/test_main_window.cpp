@@ -1399,6 +1399,13 @@ TEST_F(MainWindow, IgnationOnAnUnsolvableGridRefusesAndGivesTheControlsBack)
 
 class QuickHands : public MainWindow {
 protected:
+    // The program anew, for the next case of a table.
+    void Restart()
+    {
+        program_.reset();
+        program_ = std::make_unique<Program>(0);
+        session.Clock().RunDue();
+    }
     // The grid as the model holds it, drawn green cell by cell: what the
     // screen must show once everything has settled.
     int PictureAgainstModel()
@@ -1455,9 +1462,7 @@ TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        program_.reset();
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
+        Restart();
         OpenControls();
         const std::size_t lines = ConsoleLines().size();
         const Mark start = Here();
@@ -1488,9 +1493,7 @@ TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
                           Case{"delete chosen", "click fNumberButtons 335 33"},
                           Case{"New", "click fCommandButtons 141 35"}}) {
         SCOPED_TRACE(c.how);
-        program_.reset();
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
+        Restart();
         OpenControls();
         const std::size_t lines = ConsoleLines().size();
         Choose(5);
@@ -1513,9 +1516,7 @@ TEST_F(QuickHands, IgnationWhileThePaletteLightsUpLeavesTheConsoleUsable)
     };
     for (const Case& c : {Case{"full", &Solution, false}, Case{"unsolvable", &Unsolvable, true}}) {
         SCOPED_TRACE(c.grid);
-        program_.reset();
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
+        Restart();
         Start();
         ClickPlay();
         // The commands are lit some seconds before the palette.
@@ -1543,9 +1544,7 @@ TEST_F(QuickHands, PlayAtAnyMomentOfTheChainsLeavesOneConsole)
                 const std::string why = std::string(closing ? "closing" : "opening") + ", PLAY at +" +
                                         std::to_string(int(first)) + " then +" + std::to_string(int(second));
                 SCOPED_TRACE(why);
-                program_.reset();
-                program_ = std::make_unique<Program>(0);
-                session.Clock().RunDue();
+                Restart();
                 Start();
                 if (closing) {
                     ClickPlay();
