@@ -74,7 +74,7 @@ struct Canvas : platform::SurfaceHost {
 class ExpectedDoor {
 public:
     ExpectedDoor() : image_(&canvas_, false) { image_.SetBackground(*frame_); }
-    // The start-up look: the frame lies over the pad.
+    // The start-up look: the pad, then the frame over it.
     ExpectedDoor& FrameOverPad()
     {
         image_.DrawBitmap(*pad_, dmOver, 255);
@@ -367,21 +367,17 @@ TEST_F(DoorPanel, AfterAClosingThePadLiesOverTheFrameWithTheLightsOff)
     EXPECT_EQ(door_->Image->StackDepth(), 0u);
     EXPECT_EQ(Differences(door_->Image->Background(), ExpectedDoor().Surface(), Whole()), 0);
 
-    // The two closed looks differ only where the frame and the pad's edge
-    // overlap: the grid's opening and all beyond the pad are the same.
-    const int differ = Differences(closed, start_up, Whole());
-    EXPECT_GT(differ, 0);
-    EXPECT_EQ(Differences(closed, start_up, QRect(20, 20, 270, 270)), 0);
-    int overlap = 0, elsewhere = 0;
-    const QImage frame = ExpectedDoor().Surface(), pad = ExpectedDoor().PadDown(0).Surface();
+    // The two closed looks differ only where the frame lies: at start-up
+    // it is drawn over the pad, on top of itself as the background; after
+    // a closing it lies once, under the pad.
+    EXPECT_GT(Differences(closed, start_up, Whole()), 0);
+    const auto frame = LoadPngToBmp("DOOR_FRAME");
+    int elsewhere = 0;
     for (int y = 0; y < TfDoor::ClientHeight; ++y) {
         for (int x = 0; x < TfDoor::ClientWidth; ++x) {
-            const bool both = qAlpha(frame.pixel(x, y)) != 0 && qAlpha(pad.pixel(x, y)) != 0;
-            overlap += both;
-            elsewhere += !both && closed.pixel(x, y) != start_up.pixel(x, y);
+            elsewhere += qAlpha(frame->pixel(x, y)) == 0 && closed.pixel(x, y) != start_up.pixel(x, y);
         }
     }
     EXPECT_EQ(elsewhere, 0);
-    EXPECT_LE(differ, overlap);
     EXPECT_FALSE(Contains("report:"));
 }
