@@ -1,13 +1,18 @@
 // The door panel on the stage: its start-up look, the opening and closing
-// chains with their lights, sounds and console lines, and requests that do
-// not fit its state.
+// chains with their lights, sounds and console lines, the looks at the ends
+// of the chains pixel for pixel, and requests that do not fit its state.
 #include <QImage>
+#include <QPainter>
+#include <functional>
+#include <memory>
 
 #include "audio_output.h"
 #include "display.h"
 #include "door.h"
 #include "forms.h"
+#include "layered_image.h"
 #include "main_form.h"
+#include "rect.h"
 #include "window_stage.h"
 
 namespace {
@@ -29,6 +34,7 @@ public:
                                  std::function<void()> ended) override
     {
         plays.push_back({platform::TheScheduler().Now(), volume});
+        if (on_play) on_play(volume);
         return inner_.Play(std::move(source), volume, std::move(ended));
     }
     std::optional<std::uint16_t> Level(platform::AudioStreamId stream) override { return inner_.Level(stream); }
@@ -40,9 +46,65 @@ public:
         bool operator==(const Start&) const = default;
     };
     std::vector<Start> plays;
+    // Called as each sound starts, with its volume.
+    std::function<void(float)> on_play;
 
 private:
     platform::AudioOutput& inner_;
+};
+
+// Pixels where two images differ over a region of both.
+int Differences(const QImage& a, const QImage& b, const QRect& region)
+{
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
+// A surface with no window, to compose the expected looks on.
+struct Canvas : platform::SurfaceHost {
+    QSize OuterSize() const override { return {TfDoor::ClientWidth, TfDoor::ClientHeight}; }
+    void Present(const QImage&, std::uint8_t) override {}
+};
+
+// The door's looks composed straight from its images, layer over layer on
+// the frame alone.
+class ExpectedDoor {
+public:
+    ExpectedDoor() : image_(&canvas_, false) { image_.SetBackground(*frame_); }
+    // The start-up look: the pad, then the frame over it.
+    ExpectedDoor& FrameOverPad()
+    {
+        image_.DrawBitmap(*pad_, dmOver, 255);
+        image_.DrawBitmap(*frame_, dmOver, 255);
+        return *this;
+    }
+    // The pad `off` rows down over the frame, cut off at the lower edge.
+    ExpectedDoor& PadDown(int off)
+    {
+        const int width = TfDoor::ClientWidth, height = TfDoor::ClientHeight;
+        image_.Draw(pad_.get(), Rect(0, 0, width, height - off), Rect(0, off, width, height), dmOver, 255);
+        return *this;
+    }
+    ExpectedDoor& Light(std::uint8_t alpha) { return Over(*light_, alpha); }
+    ExpectedDoor& RedLight(std::uint8_t alpha) { return Over(*red_light_, alpha); }
+    const QImage& Surface() const { return image_.Surface(); }
+
+private:
+    ExpectedDoor& Over(const Bitmap32& layer, std::uint8_t alpha)
+    {
+        image_.DrawBitmap(layer, dmOver, alpha);
+        return *this;
+    }
+
+    std::unique_ptr<Bitmap32> frame_ = LoadPngToBmp("DOOR_FRAME");
+    std::unique_ptr<Bitmap32> pad_ = LoadPngToBmp("DOOR");
+    std::unique_ptr<Bitmap32> light_ = LoadPngToBmp("DOOR_LIGHT");
+    std::unique_ptr<Bitmap32> red_light_ = LoadPngToBmp("DOOR_RED_LIGHT");
+    Canvas canvas_;
+    TLayeredImage image_;
 };
 
 class DoorPanel : public WindowStage {
@@ -86,6 +148,34 @@ protected:
         ASSERT_TRUE(door_->Opened);
         output_.plays.clear();
     }
+
+    // The main window shows its background and grid where it belongs under
+    // the door, so that the screen tells where the door lets the grid through.
+    void ShowMainUnderTheDoor()
+    {
+        main_->Image->SetBackground(*LoadPngToBmp("BACKGROUND"));
+        main_->Image->Draw(LoadPngToBmp("GRID").get(), QRect(0, 0, 270, 270), QRect(106, 74, 270, 270), dmOver,
+                           255);
+        main_->Image->Update();
+        main_->Window().Move(100, 100);
+        main_->Window().Show();
+    }
+    // Where the door is on the screen.
+    QRect DoorOnScreen() const { return door_->BoundsRect(); }
+    // The door's place on the composed screen against the main window's
+    // surface with `door` over it, on the empty screen.
+    int ScreenDifferences(const QImage& screen, const QImage& door) const
+    {
+        const QRect at = DoorOnScreen();
+        QImage expected(at.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(46, 52, 64));
+        QPainter painter(&expected);
+        painter.drawImage(main_->BoundsRect().topLeft() - at.topLeft(), main_->GetSurface());
+        painter.drawImage(0, 0, door);
+        painter.end();
+        return Differences(screen.copy(at), expected.convertToFormat(QImage::Format_RGB32), expected.rect());
+    }
+    static QRect Whole() { return {0, 0, TfDoor::ClientWidth, TfDoor::ClientHeight}; }
 
     RecordingOutput output_;
     TfDisplay display_;
@@ -198,4 +288,96 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         EXPECT_EQ(Count("fMain 7 rpCue"), first == open ? 1 : 0);
         EXPECT_FALSE(Contains("report:"));
     }
+}
+
+TEST_F(DoorPanel, FullyOpenThePadsTopRowsShowUnderTheLightAndTheGridShowsThrough)
+{
+    ShowMainUnderTheDoor();
+    RunFor(100);
+    OpenQuietly();
+
+    // The pad slid by its whole travel: only its top 40 rows are left, in
+    // the bottom rows of the panel, and the light lies over everything.
+    const QImage& surface = door_->GetSurface();
+    ExpectedDoor open;
+    open.PadDown(TfDoor::ClientHeight - 40).Light(255);
+    EXPECT_EQ(Differences(surface, open.Surface(), Whole()), 0);
+    // Nothing of the pad or its lights is left over the grid's opening.
+    int covered = 0;
+    for (int y = 20; y < 290; ++y) {
+        for (int x = 20; x < 290; ++x) covered += qAlpha(surface.pixel(x, y)) != 0;
+    }
+    EXPECT_EQ(covered, 0);
+    // The rows below the opening are the pad's top, not the frame alone.
+    EXPECT_GT(Differences(surface, ExpectedDoor().Light(255).Surface(), QRect(0, 290, 310, 40)), 1000);
+    // On the screen the grid shows through the opening and the rest is the
+    // door as composed.
+    EXPECT_EQ(ScreenDifferences(session.Desktop().Compose(), open.Surface()), 0);
+    EXPECT_FALSE(Contains("report:"));
+}
+
+TEST_F(DoorPanel, BeforeTheSlideThePanelLightLiesOverTheClosedPad)
+{
+    ShowMainUnderTheDoor();
+    RunFor(100);
+    // The slide's sound starts with its first message: what shows then is
+    // the end of the light's fade-in and the pause after it.
+    QImage surface, screen;
+    output_.on_play = [&](float volume) {
+        if (volume == 1.0f && surface.isNull()) {
+            surface = door_->GetSurface().copy();
+            screen = session.Desktop().Compose();
+        }
+    };
+    Request(TfDoor::idOpen);
+    RunFor(7000);
+    ASSERT_FALSE(surface.isNull());
+
+    ExpectedDoor lit;
+    lit.FrameOverPad().Light(255);
+    EXPECT_EQ(Differences(surface, lit.Surface(), Whole()), 0);
+    EXPECT_EQ(ScreenDifferences(screen, lit.Surface()), 0);
+    EXPECT_GT(Differences(surface, ExpectedDoor().FrameOverPad().Surface(), Whole()), 1000) << "the light is on";
+    EXPECT_EQ(door_->Image->StackDepth(), 0u) << "the frame alone is the background of the slide";
+}
+
+TEST_F(DoorPanel, AfterAClosingThePadLiesOverTheFrameWithTheLightsOff)
+{
+    ShowMainUnderTheDoor();
+    RunFor(100);
+    // At start-up the frame lies over the pad.
+    const QImage start_up = door_->GetSurface().copy();
+    ExpectedDoor frame_over_pad;
+    frame_over_pad.FrameOverPad();
+    EXPECT_EQ(Differences(start_up, frame_over_pad.Surface(), Whole()), 0);
+    EXPECT_EQ(ScreenDifferences(session.Desktop().Compose(), frame_over_pad.Surface()), 0);
+
+    OpenQuietly();
+    Request(TfDoor::idClose);
+    RunFor(7000);
+    ASSERT_FALSE(door_->Opened);
+
+    // After the closing the pad lies over the frame, the panel light and the
+    // red light both fully off, and the frame alone is the background again.
+    const QImage& closed = door_->GetSurface();
+    ExpectedDoor pad_over_frame;
+    pad_over_frame.PadDown(0);
+    EXPECT_EQ(Differences(closed, pad_over_frame.Surface(), Whole()), 0);
+    EXPECT_EQ(ScreenDifferences(session.Desktop().Compose(), pad_over_frame.Surface()), 0);
+    EXPECT_EQ(door_->Image->StackDepth(), 0u);
+    EXPECT_EQ(Differences(door_->Image->Background(), ExpectedDoor().Surface(), Whole()), 0);
+
+    // The two closed looks differ only where the frame lies: at start-up
+    // it is drawn over the pad, on top of itself as the background; after
+    // a closing it lies once, under the pad.
+    EXPECT_GT(Differences(closed, start_up, Whole()), 0);
+    const auto frame = LoadPngToBmp("DOOR_FRAME");
+    int elsewhere = 0;
+    for (int y = 0; y < TfDoor::ClientHeight; ++y) {
+        for (int x = 0; x < TfDoor::ClientWidth; ++x) {
+            elsewhere += qAlpha(frame->pixel(x, y)) == 0 && closed.pixel(x, y) != start_up.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_FALSE(Contains("report:"));
 }
