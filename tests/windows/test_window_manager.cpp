@@ -10,6 +10,7 @@
 #include "door.h"
 #include "drop_number.h"
 #include "forms.h"
+#include "layout.h"
 #include "main_form.h"
 #include "number_buttons.h"
 #include "program.h"
@@ -20,14 +21,14 @@ namespace {
 const char* const Satellites[] = {"fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons"};
 
 // Client points of the main window.
-const QPoint PlayButton(40, 163);
-const QPoint OffButton(40, 39);
+const QPoint PlayButton = layout::Middle(layout::PlayButton);
+const QPoint OffButton = layout::Middle(layout::OffButton);
 const QPoint PanelRight(680, 300); // the panel's plain metal, right of the console
 const QPoint PanelBottom(300, 485); // below the palette
 
 QPoint CellPoint(int col, int row)
 {
-    return {121 + 30 * col, 89 + 30 * row};
+    return layout::Middle(layout::Cell(col, row));
 }
 
 } // namespace
@@ -50,8 +51,7 @@ public:
     }
     void Choose(int digit)
     {
-        static const int left[] = {20, 53, 85, 118, 150, 182, 215, 247, 280};
-        Click("fNumberButtons", {left[digit - 1] + 15, 33});
+        Run("click fNumberButtons bNb" + std::to_string(digit));
     }
     void Start()
     {
@@ -182,7 +182,7 @@ TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
     Click("fMain", CellPoint(1, 0));
     const auto drops = Desktop().Places("fDropNumber");
     ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].topLeft(), home + QPoint(106 + 30, 74) - QPoint(85, 85));
+    EXPECT_EQ(drops[0].topLeft(), home + layout::Cell(1, 0).topLeft() - QPoint(85, 85));
     Settle();
     EXPECT_EQ(MainAt(), home);
     EXPECT_EQ(fMain->Grid.Cells(1, 0), "6");
