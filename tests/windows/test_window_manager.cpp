@@ -4,6 +4,8 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "forms.h"
 #include "layout.h"
 #include "main_form.h"
+#include "named_points.h"
 #include "number_buttons.h"
 #include "program.h"
 #include "window_stage.h"
@@ -213,4 +216,34 @@ TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
         press(c);
     }
     EXPECT_FALSE(session.Ended());
+}
+
+// A script may name what it points at: a button of its window, or a cell of
+// the main window's grid; the name means the middle of what it names.
+TEST_F(WindowManager, NamedPointsAreTheMiddlesOfButtonsAndCells)
+{
+    struct Case {
+        const char* window;
+        std::vector<std::string> name;
+        std::optional<QPoint> want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fMain", {"bPlay"}, QPoint(40, 163)},
+             {"fMain", {"bOff"}, QPoint(40, 39)},
+             {"fMain", {"cell", "0", "0"}, QPoint(121, 89)},
+             {"fMain", {"cell", "8", "5"}, QPoint(361, 239)},
+             {"fNumberButtons", {"bNb5"}, QPoint(165, 33)},
+             {"fNumberButtons", {"SpeedButton1"}, QPoint(335, 33)},
+             {"fCommandButtons", {"bIgnation"}, QPoint(193, 35)},
+             {"fMain", {"cell", "9", "0"}, std::nullopt},
+             {"fNumberButtons", {"cell", "0", "0"}, std::nullopt},
+             {"fMain", {"bNb5"}, std::nullopt},
+             {"fNoSuchWindow", {"bPlay"}, std::nullopt},
+         }) {
+        EXPECT_EQ(NamedPoint(c.window, c.name), c.want) << c.window << " " << c.name[0];
+    }
+    std::istringstream script("click fMain bNope");
+    std::ostringstream errors;
+    EXPECT_EQ(session.RunScript(script, errors), 1);
+    EXPECT_EQ(errors.str(), "script line 1: nothing called bNope in fMain\n");
 }
