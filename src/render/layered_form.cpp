@@ -53,6 +53,11 @@ const QImage& TfLayeredForm::GetSurface() const
     return Image->Surface();
 }
 
+TSpeedButton* TfLayeredForm::AddButton(const QString& name, QRect bounds)
+{
+    return new TSpeedButton(*this, name, bounds); // adopted into buttons_ as it is made
+}
+
 std::uint32_t TfLayeredForm::AdoptButton(TSpeedButton* button)
 {
     buttons_.emplace_back(button);

@@ -48,6 +48,9 @@ public:
     int Height() const { return client_size_.height(); }
     QRect BoundsRect() const { return {window_->Position(), client_size_}; }
 
+    // Makes a speed button on this window, which owns it, with the window's
+    // defaults (see TSpeedButton); its Data is its rank in creation order.
+    TSpeedButton* AddButton(const QString& name, QRect bounds);
     // The window's speed buttons, in creation order.
     const std::vector<std::unique_ptr<TSpeedButton>>& Buttons() const { return buttons_; }
     TSpeedButton* ButtonFromData(std::uint32_t data) const;

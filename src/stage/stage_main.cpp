@@ -8,6 +8,7 @@
 
 #include "display.h"
 #include "forms.h"
+#include "named_points.h"
 #include "program.h"
 #include "stage_session.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vantrel-stage SCRIPT   ('-' reads the script from standard input)\n"
-    "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW X Y | click WINDOW X Y shift |\n"
-    "              press WINDOW X Y [shift] | move WINDOW X Y | release WINDOW X Y |\n"
+    "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW POINT | click WINDOW POINT shift |\n"
+    "              press WINDOW POINT [shift] | move WINDOW POINT | release WINDOW POINT |\n"
+    "              (POINT: X Y, a button's name such as bPlay or bNb5, or, in fMain, cell COL ROW)\n"
     "              key [shift+][ctrl+][alt+]NAME |\n"
     "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
     "              shot FILE | console | trace on|off";
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     StageSession session;
     session.SetTranscript(&std::cout);
     session.console_text = [] { return fDisplay ? fDisplay->VisibleText() : QString(); };
+    session.named_point = NamedPoint;
     const int status = RunProgram(0, [&] {
         session.Clock().RunDue();
         return session.RunScript(*script, std::cerr);

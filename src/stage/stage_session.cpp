@@ -168,8 +168,6 @@ std::string StageSession::Perform(const std::string& raw)
     long long a = 0, b = 0;
     const bool pointing = command == "click" || command == "dblclick" || command == "hover" || command == "press" ||
                           command == "move" || command == "release";
-    // click and press take "shift" after the point.
-    const bool shift = args == 4 && words[4] == "shift" && (command == "click" || command == "press");
 
     if (command == "wait" && args == 1 && Number(words[1], a) && a >= 0) {
         clock_.RunFor(static_cast<double>(a));
@@ -177,12 +175,32 @@ std::string StageSession::Perform(const std::string& raw)
         long long limit = 600000;
         if (args == 1 && (!Number(words[1], limit) || limit < 0)) return "until-quiet takes a number of milliseconds";
         clock_.RunUntilQuiet(static_cast<double>(limit), busy);
-    } else if (pointing && (args == 3 || shift) && Number(words[2], a) && Number(words[3], b)) {
+    } else if (pointing && args >= 2) {
+        // The point: X Y, a button's name or "cell COL ROW"; click and press
+        // take "shift" after it.
+        std::vector<std::string> where(words.begin() + 2, words.end());
+        const bool shift = where.size() > 1 && where.back() == "shift" && (command == "click" || command == "press");
+        if (shift) where.pop_back();
+        const QString window = QString::fromStdString(words[1]);
+        QPoint at;
+        if (where.size() == 2 && Number(where[0], a) && Number(where[1], b)) {
+            at = QPoint(static_cast<int>(a), static_cast<int>(b));
+        } else if (where.size() == 1 || (where.size() == 3 && where[0] == "cell")) {
+            std::optional<QPoint> named;
+            if (named_point) named = named_point(window, where);
+            if (!named) {
+                std::string name = where[0];
+                for (std::size_t i = 1; i < where.size(); ++i) name += " " + where[i];
+                return "nothing called " + name + " in " + words[1];
+            }
+            at = *named;
+        } else {
+            return "cannot read: " + raw;
+        }
         const bool held_moves = command == "move" || command == "release";
         if (held_moves && !desktop_.ButtonHeld()) return command + ": no button is held (press first)";
         if (!held_moves && desktop_.ButtonHeld()) return command + ": the button is held (release first)";
-        const QString window = QString::fromStdString(words[1]);
-        const int x = static_cast<int>(a), y = static_cast<int>(b);
+        const int x = at.x(), y = at.y();
         const bool found = command == "click"      ? desktop_.Click(window, x, y, shift)
                            : command == "dblclick" ? desktop_.DoubleClick(window, x, y)
                            : command == "hover"    ? desktop_.Hover(window, x, y)

@@ -4,10 +4,12 @@
 // platform.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ public:
     std::function<QString()> console_text;
     // Whether something still types or moves that timers alone do not show.
     std::function<bool()> busy;
+    // The client point a script names in a window instead of coordinates
+    // (`click fMain bPlay`, `click fMain cell 3 4`): the words after the
+    // window's name; none when they name nothing there.
+    std::function<std::optional<QPoint>(const QString& window, const std::vector<std::string>& name)> named_point;
 
     // Runs a script; 0 at its end or when the program ended, 1 on a script
     // error (reported on `errors` with the line number).

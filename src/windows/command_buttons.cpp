@@ -1,6 +1,7 @@
 #include "command_buttons.h"
 
 #include "main_form.h"
+#include "panel_buttons.h"
 #include "rect.h"
 
 namespace {
@@ -13,41 +14,23 @@ enum CommandId : std::uint8_t {
     idStartUp = 42,     // sockets under the buttons
 };
 
-struct ButtonPlace {
-    const char* name;
-    int left;
-    int tag;
-    const char* caption;
-    int num_glyphs; // the colour of its lit face
+// Creation order, which is also the order of lighting.
+constexpr PanelButton Table[] = {
+    {"bLoad", 1, "Load", 1},
+    {"bSave", 2, "Save", 1},
+    {"bNew", 3, "New", 2},
+    {"bIgnation", 4, "Ignation", 3},
 };
-
-constexpr ButtonPlace Places[] = {
-    {"bLoad", 12, 1, "Load", 1},
-    {"bSave", 64, 2, "Save", 1},
-    {"bNew", 116, 3, "New", 2},
-    {"bIgnation", 168, 4, "Ignation", 3},
-};
-constexpr int ButtonTop = 18;
-constexpr int ButtonWidth = 50;
-constexpr int ButtonHeight = 34;
+static_assert(AllPlaced(Table, layout::CommandButtons));
 
 } // namespace
 
 TfCommandButtons::TfCommandButtons()
     : TfLayeredForm("fCommandButtons", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
+    const std::vector<TSpeedButton*> made = MakePanelButtons(*this, Table, layout::CommandButtons, 0);
     TSpeedButton** fields[] = {&bLoad, &bSave, &bNew, &bIgnation};
-    int index = 0;
-    for (const ButtonPlace& place : Places) {
-        auto* button = new TSpeedButton(*this, place.name, QRect(place.left, ButtonTop, ButtonWidth, ButtonHeight));
-        button->Tag = place.tag;
-        button->Caption = place.caption;
-        button->NumGlyphs = place.num_glyphs;
-        button->Cursor = platform::CursorShape::PointingHand;
-        button->SetAllowAllUp(true);
-        button->SetEnabled(false); // reports, as when the form is loaded
-        *fields[index++] = button;
-    }
+    for (std::size_t i = 0; i < made.size(); ++i) *fields[i] = made[i];
     bLoad->OnClick = [this](TSpeedButton&) { bLoadClick(); };
     bSave->OnClick = [this](TSpeedButton&) { bSaveClick(); };
     bNew->OnClick = [this](TSpeedButton&) { bNewClick(); };
@@ -130,24 +113,19 @@ void TfCommandButtons::Render(TRenderMessage& msg)
     switch (msg.Id) {
     case idStartUp: // sockets, saved for good as the Background
         if (msg.Phase == rpStep) {
-            for (const auto& button : Buttons()) {
-                Image->Draw(SquareBtn.get(), Rect(0, 0, SquareBtn->width(), SquareBtn->height()),
-                            button->BoundsRect(), dmOver, 255);
-            }
+            DrawSockets(*this, *SquareBtn);
         } else if (msg.Phase == rpEnd) {
             Image->Push();
             started_up_ = true;
         }
         break;
     case idLightButtons: // one button per step, in creation order
-        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= ButtonCount()) {
-            Buttons()[msg.Step - 1]->SetEnabled(true);
-        }
+        if (msg.Phase != rpStep) break;
+        if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(true);
         break;
     case idSwitchOff:
-        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= ButtonCount()) {
-            Buttons()[msg.Step - 1]->SetEnabled(false);
-        }
+        if (msg.Phase != rpStep) break;
+        if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(false);
         break;
     case idRedraw:
         if (msg.Phase == rpStep) {
@@ -164,7 +142,7 @@ void TfCommandButtons::DrawButton(TSpeedButton& button)
 {
     const QRect bounds = button.BoundsRect();
     if (!button.Enabled()) {
-        if (started_up_) Image->ClearRect(bounds, false); // back to the socket
+        ShowSocket(*Image, button, started_up_);
         return;
     }
     const Bitmap32* face = button.NumGlyphs == 3   ? SquareGreenBtn.get()

@@ -7,11 +7,12 @@
 #include "bitmap32.h"
 #include "forms.h"
 #include "layered_form.h"
+#include "layout.h"
 
 class TfCommandButtons : public TfLayeredForm {
 public:
-    static constexpr int ClientWidth = 230;
-    static constexpr int ClientHeight = 60;
+    static constexpr int ClientWidth = layout::CommandsSize.width();
+    static constexpr int ClientHeight = layout::CommandsSize.height();
 
     TfCommandButtons();
 

@@ -8,6 +8,7 @@
 
 #include "bitmap32.h"
 #include "layered_form.h"
+#include "layout.h"
 
 class TfDoor : public TfLayeredForm {
 public:
@@ -26,8 +27,8 @@ public:
         idCloseRedOff = 66,
     };
 
-    static constexpr int ClientWidth = 310;
-    static constexpr int ClientHeight = 330;
+    static constexpr int ClientWidth = layout::DoorSize.width();
+    static constexpr int ClientHeight = layout::DoorSize.height();
     // Blocking pauses between the phases, on the user-interface thread.
     static constexpr std::uint32_t PhaseWait = 1000;
 

@@ -11,11 +11,12 @@
 #include "bitmap32.h"
 #include "layered_form.h"
 #include "main_form.h"
+#include "layout.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:
-    static constexpr int ClientWidth = 200;
-    static constexpr int ClientHeight = 200;
+    static constexpr int ClientWidth = layout::DropSize.width();
+    static constexpr int ClientHeight = layout::DropSize.height();
     static constexpr int DeleteNumber = 99;
 
     // Opens the drop of `drop.Number` (1 to 9, or 99 for delete) over the

@@ -8,6 +8,7 @@
 
 #include "bitmap32.h"
 #include "layered_form.h"
+#include "layout.h"
 
 class TfHAL : public TfLayeredForm {
 public:
@@ -31,8 +32,8 @@ public:
         idStarOut = 103,
     };
 
-    static constexpr int ClientWidth = 225;
-    static constexpr int ClientHeight = 225;
+    static constexpr int ClientWidth = layout::EyeSize.width();
+    static constexpr int ClientHeight = layout::EyeSize.height();
     // Levels of the glow: none below the first, full from the second on.
     static constexpr std::uint32_t GlowThreshold = 8000;
     static constexpr std::uint32_t GlowFull = 13000;

@@ -53,18 +53,18 @@ QString FileName(const std::string& path)
 } // namespace
 
 TfMain::TfMain(std::uint32_t random_seed)
-    : TfLayeredForm(QStringLiteral("fMain"), {700, 505}, platform::WindowRole::Main), random_(random_seed)
+    : TfLayeredForm(QStringLiteral("fMain"), layout::MainSize, platform::WindowRole::Main), random_(random_seed)
 {
     Window().SetCaption(QStringLiteral("Vantrel"));
     // As the window's layout sets them: the buttons report while they are made.
-    bOff = new TSpeedButton(*this, QStringLiteral("bOff"), QRect(25, 24, 30, 30));
+    bOff = AddButton(QStringLiteral("bOff"), layout::OffButton);
     bOff->SetGroupIndex(1);
     bOff->Caption = QStringLiteral("OFF");
     bOff->SetEnabled(false);
     bOff->OnClick = [this](TSpeedButton&) { bOffClick(); };
     bOff->OnMouseEnter = [this](TSpeedButton&) { bOffMouseEnter(); };
 
-    bPlay = new TSpeedButton(*this, QStringLiteral("bPlay"), QRect(25, 148, 30, 30));
+    bPlay = AddButton(QStringLiteral("bPlay"), layout::PlayButton);
     bPlay->SetGroupIndex(2);
     bPlay->SetAllowAllUp(true);
     bPlay->Caption = QStringLiteral("Play");
@@ -107,16 +107,18 @@ void TfMain::FormShow()
 
 void TfMain::Arrange()
 {
-    const int L = Left(), T = Top();
-    const QPoint P(L + Grid.Left, T + Grid.Top);
-    fDoor->Window().Move(P.x() - 20, P.y() - 20);
+    const QPoint home = BoundsRect().topLeft();
+    const QPoint door = home + layout::DoorOffset;
+    fDoor->Window().Move(door.x(), door.y());
     fDoor->Window().Show();
-    fHAL->Window().Move(L + 420, T - 50);
+    const QPoint eye = home + layout::EyeOffset;
+    fHAL->Window().Move(eye.x(), eye.y());
     fHAL->Window().Show();
-    fDisplay->Move(L + 420, T + 190);
+    const QPoint console = home + layout::ConsoleOffset;
+    fDisplay->Move(console.x(), console.y());
     fDisplay->Show();
     const int door_bottom = fDoor->Top() + fDoor->Height();
-    fNumberButtons->Window().Move(fDoor->Left() - 30, door_bottom + 20);
+    fNumberButtons->Window().Move(fDoor->Left() + layout::PaletteFromDoor.x(), door_bottom + layout::PaletteFromDoor.y());
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Move(fDisplay->Position().x(), door_bottom - fCommandButtons->Height());
     fCommandButtons->Window().Show();

@@ -12,6 +12,7 @@
 
 #include "bitmap32.h"
 #include "layered_form.h"
+#include "layout.h"
 #include "random.h"
 #include "sudoku.h"
 
@@ -29,7 +30,8 @@ struct TDropOutcome {
 
 // The 9x9 hit target of the main window and the store of the cell texts.
 struct TGridControl {
-    static constexpr int Left = 106, Top = 74, DefaultColWidth = 30, DefaultRowHeight = 30, Count = 9;
+    static constexpr int Left = layout::Grid.left(), Top = layout::Grid.top(), DefaultColWidth = layout::CellSize,
+                         DefaultRowHeight = layout::CellSize, Count = layout::GridCells;
     QRect BoundsRect() const { return {Left, Top, DefaultColWidth * Count, DefaultRowHeight * Count}; }
     QRect CellRect(int col, int row) const { return {DefaultColWidth * col, DefaultRowHeight * row, DefaultColWidth, DefaultRowHeight}; }
     std::string& Cells(int col, int row) { return texts[row * Count + col]; }

@@ -4,6 +4,7 @@
 
 #include "display.h"
 #include "main_form.h"
+#include "panel_buttons.h"
 #include "rect.h"
 #include "texts.h"
 
@@ -24,21 +25,12 @@ enum NumberId : std::uint8_t {
 // The main window's Id for "the controls are off".
 constexpr std::uint8_t MainControlsOff = 10;
 
-struct ButtonPlace {
-    const char* name;
-    int left;
-    int tag;
-    const char* caption;
-};
-
 // Creation order, which is also the order of lighting.
-constexpr ButtonPlace Places[] = {
-    {"bNb6", 182, 6, "6"}, {"bNb8", 247, 8, "8"}, {"bNb9", 280, 9, "9"}, {"bNb5", 150, 5, "5"},
-    {"bNb1", 20, 1, "1"},  {"bNb3", 85, 3, "3"},  {"bNb2", 53, 2, "2"},  {"bNb4", 118, 4, "4"},
-    {"bNb7", 215, 7, "7"}, {"SpeedButton1", 320, 99, "Del"},
+constexpr PanelButton Table[] = {
+    {"bNb6", 6, "6"}, {"bNb8", 8, "8"}, {"bNb9", 9, "9"}, {"bNb5", 5, "5"}, {"bNb1", 1, "1"},
+    {"bNb3", 3, "3"}, {"bNb2", 2, "2"}, {"bNb4", 4, "4"}, {"bNb7", 7, "7"}, {"SpeedButton1", 99, "Del"},
 };
-constexpr int ButtonTop = 18;
-constexpr int ButtonSize = 30;
+static_assert(AllPlaced(Table, layout::PaletteButtons));
 
 void Print(const QString& text, bool clear_first)
 {
@@ -55,20 +47,12 @@ void PrintLine(const QString& text, bool clear_first)
 TfNumberButtons::TfNumberButtons()
     : TfLayeredForm("fNumberButtons", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
+    // In the palette's group, released when clicked again.
+    const std::vector<TSpeedButton*> made = MakePanelButtons(*this, Table, layout::PaletteButtons, 1);
     TSpeedButton** fields[] = {&bNb6, &bNb8, &bNb9, &bNb5, &bNb1, &bNb3, &bNb2, &bNb4, &bNb7, &SpeedButton1};
-    int index = 0;
-    for (const ButtonPlace& place : Places) {
-        // Each button reports as its settings are made, as when the form is
-        // loaded: those reports wait in the queue for the first messages.
-        auto* button = new TSpeedButton(*this, place.name, QRect(place.left, ButtonTop, ButtonSize, ButtonSize));
-        button->Tag = place.tag;
-        button->Caption = place.caption;
-        button->Cursor = platform::CursorShape::PointingHand;
-        button->OnClick = [this](TSpeedButton& sender) { bNbClick(sender); };
-        button->SetAllowAllUp(true);
-        button->SetGroupIndex(1);
-        button->SetEnabled(false);
-        *fields[index++] = button;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        made[i]->OnClick = [this](TSpeedButton& sender) { bNbClick(sender); };
+        *fields[i] = made[i];
     }
     Window().SetStayOnTop(true);
 }
@@ -182,10 +166,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
     switch (msg.Id) {
     case idStartUp: // sockets, then the covered palette over the saved plates
         if (msg.Phase == rpStep) {
-            for (const auto& button : Buttons()) {
-                Image->Draw(RoundButton.get(), Rect(0, 0, RoundButton->width(), RoundButton->height()),
-                            button->BoundsRect(), dmOver, 255);
-            }
+            DrawSockets(*this, *RoundButton);
         } else if (msg.Phase == rpEnd) {
             Image->Push();
             Image->DrawBitmap(*NumberCover, dmOver, 255);
@@ -217,9 +198,9 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         break;
     case idLightButtons: // one button per step, in creation order
         if (msg.Phase == rpStep) {
-            if (msg.Step >= 1 && msg.Step <= ButtonCount()) {
+            if (TSpeedButton* button = StepButton(*this, msg.Step)) {
                 turned_ = msg.Step;
-                Buttons()[msg.Step - 1]->SetEnabled(numbers_wanted_);
+                button->SetEnabled(numbers_wanted_);
             }
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
@@ -231,9 +212,9 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         if (msg.Phase == rpBegin) {
             Print(Text("DesactivatingControls"), false);
         } else if (msg.Phase == rpStep) {
-            if (msg.Step >= 1 && msg.Step <= ButtonCount()) {
+            if (TSpeedButton* button = StepButton(*this, msg.Step)) {
                 turned_ = msg.Step;
-                Buttons()[msg.Step - 1]->SetEnabled(false);
+                button->SetEnabled(false);
             }
         } else if (msg.Phase == rpEnd) {
             Image->Push();
@@ -277,9 +258,7 @@ void TfNumberButtons::DrawButton(TSpeedButton& button)
 {
     const QRect bounds = button.BoundsRect();
     if (!button.Enabled()) {
-        // Before the start-up picture is saved the Background is the bare
-        // plate: the socket drawn there must stay.
-        if (state_ != TState::StartingUp) Image->ClearRect(bounds, false); // back to the socket
+        ShowSocket(*Image, button, state_ != TState::StartingUp);
         return;
     }
     const auto digit = LoadPngToBmp("NB" + std::to_string(button.Tag) + "_WHITE");

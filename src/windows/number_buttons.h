@@ -9,11 +9,12 @@
 #include "bitmap32.h"
 #include "forms.h"
 #include "layered_form.h"
+#include "layout.h"
 
 class TfNumberButtons : public TfLayeredForm {
 public:
-    static constexpr int ClientWidth = 370;
-    static constexpr int ClientHeight = 60;
+    static constexpr int ClientWidth = layout::PaletteSize.width();
+    static constexpr int ClientHeight = layout::PaletteSize.height();
     static constexpr int DeleteTag = 99;
 
     // Where the palette stands in its activation cycle. Starting up ends

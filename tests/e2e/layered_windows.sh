@@ -20,6 +20,7 @@ ds_wait_for 10 backdrop_shown || e2e_fail "xev's window did not show"
 backdrop=$(e2e_window backdrop)
 
 e2e_launch "$vantrel"
+# The eye stands at 420,-50 from the main window (src/windows/layout.h).
 eye_x=$((L + 420 + 92)) eye_y=$((T - 50 + 112))
 eye_lit() { e2e_is_colour $eye_x $eye_y 'r > 150 && g < 90 && b < 90'; }
 e2e_poll 40 power-on eye_lit

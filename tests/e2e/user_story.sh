@@ -21,14 +21,14 @@ sound=${4:-}
 cat >"$E2E_WORK/story.txt" <<EOF
 until-quiet 20000
 shot $E2E_WORK/ref-poweron.png
-click fMain 40 163
+click fMain bPlay
 until-quiet 30000
 shot $E2E_WORK/ref-open.png
-click fNumberButtons 165 33
-click fMain 121 89
+click fNumberButtons bNb5
+click fMain cell 0 0
 until-quiet 30000
 shot $E2E_WORK/ref-drop.png
-click fCommandButtons 193 35
+click fCommandButtons bIgnation
 until-quiet 30000
 shot $E2E_WORK/ref-solved.png
 console
@@ -43,6 +43,9 @@ ds_start $sound
 e2e_log "desktop $DISPLAY ready"
 e2e_launch "$vantrel"
 
+# The screen points below are the places of src/windows/layout.h (the
+# windows' offsets from the main window, the buttons, the grid at 106,74),
+# written out for the real desktop.
 # Console lines: 13 pixels high, the first at 4 pixels from its top.
 console_line() { echo "228x13+$((L + 420))+$((T + 190 + 4 + 13 * $1))"; }
 eye_lit() { e2e_is_colour $((L + 420 + 92)) $((T - 50 + 112)) 'r > 150 && g < 90 && b < 90'; }

@@ -13,7 +13,8 @@ E2E_NAME=window_manager E2E_ARTIFACTS=$2
 ds_start --no-sound
 e2e_log "desktop $DISPLAY ready"
 
-# The six windows and their offsets from the main window's top-left.
+# The six windows and their offsets from the main window's top-left, as
+# src/windows/layout.h places them.
 windows="fMain 0 0
 fHAL 420 -50
 fDoor 86 54

@@ -74,9 +74,9 @@ TEST_F(LayeredForm, Id1BeepsOnEveryMessageWhateverThePhase)
 
 TEST_F(LayeredForm, ButtonsReportPressReleaseEnablingAndTheirGroup)
 {
-    auto* a = new TSpeedButton(*form, QStringLiteral("a"), QRect(10, 10, 30, 30));
-    auto* b = new TSpeedButton(*form, QStringLiteral("b"), QRect(50, 10, 30, 30));
-    auto* c = new TSpeedButton(*form, QStringLiteral("c"), QRect(90, 10, 30, 30)); // group 0
+    auto* a = form->AddButton(QStringLiteral("a"), QRect(10, 10, 30, 30));
+    auto* b = form->AddButton(QStringLiteral("b"), QRect(50, 10, 30, 30));
+    auto* c = form->AddButton(QStringLiteral("c"), QRect(90, 10, 30, 30)); // group 0
     a->SetGroupIndex(1);
     b->SetGroupIndex(1);
     std::vector<std::string> clicks;
@@ -131,7 +131,7 @@ TEST_F(LayeredForm, AnAssertionInAHandlerIsReportedAndTheProgramCarriesOn)
 // over it, the window's own elsewhere and over a disabled button.
 TEST_F(LayeredForm, ButtonCursorShowsOverEnabledButtonsOnly)
 {
-    auto* hand = new TSpeedButton(*form, QStringLiteral("hand"), QRect(10, 10, 30, 30));
+    auto* hand = form->AddButton(QStringLiteral("hand"), QRect(10, 10, 30, 30));
     hand->Cursor = platform::CursorShape::PointingHand;
     hand->SetEnabled(false);
     Run("hover fTest 20 20\nhover fTest 150 50");
@@ -152,7 +152,7 @@ TEST(LayeredFormOnQt, ButtonCursorReachesTheWidget)
     platform::InstallDesktop(&desktop);
     {
         auto form = MakeForm<TestForm>();
-        auto* hand = new TSpeedButton(*form, QStringLiteral("hand"), QRect(10, 10, 30, 30));
+        auto* hand = form->AddButton(QStringLiteral("hand"), QRect(10, 10, 30, 30));
         hand->Cursor = platform::CursorShape::PointingHand;
         hand->SetEnabled(true);
         QWidget* widget = desktop.MainWidget();

@@ -27,6 +27,7 @@
 #include "forms.h"
 #include "hal.h"
 #include "layered_image.h"
+#include "layout.h"
 #include "main_form.h"
 #include "number_buttons.h"
 #include "program.h"
@@ -63,13 +64,13 @@ struct Sound {
 const QColor Desktop(46, 52, 64);
 
 // The designed places of the buttons and the grid, in the main window.
-const QRect OffBounds(25, 24, 30, 30);
-const QRect PlayBounds(25, 148, 30, 30);
-const QRect GridBounds(106, 74, 270, 270);
+constexpr QRect OffBounds = layout::OffButton;
+constexpr QRect PlayBounds = layout::PlayButton;
+constexpr QRect GridBounds = layout::Grid;
 
 QRect CellRect(int col, int row)
 {
-    return {GridBounds.left() + 30 * col, GridBounds.top() + 30 * row, 30, 30};
+    return layout::Cell(col, row);
 }
 
 std::uint32_t CellData(int col, int row)
@@ -107,7 +108,7 @@ QImage OnScreen(const QImage& surface)
 
 // A surface with no window, to compose the expected look from the images.
 struct Canvas : platform::SurfaceHost {
-    QSize OuterSize() const override { return {700, 505}; }
+    QSize OuterSize() const override { return layout::MainSize; }
     void Present(const QImage&, std::uint8_t) override {}
 };
 
@@ -249,21 +250,20 @@ protected:
     std::vector<std::string> ConsoleLinesSince(std::size_t from) const { return console_.LinesSince(from); }
     std::string ConsoleText() const { return fDisplay->VisibleText().toStdString(); }
 
-    void Click(const std::string& window, int x, int y)
-    {
-        Run("click " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void ClickPlay() { Click("fMain", 40, 163); }
-    void ClickOff() { Click("fMain", 40, 39); }
+    void ClickPlay() { Run("click fMain bPlay"); }
+    void ClickOff() { Run("click fMain bOff"); }
     // A palette button: a digit 1 to 9, or 99 for delete.
     void Choose(int number)
     {
-        static const int left[] = {20, 53, 85, 118, 150, 182, 215, 247, 280};
-        Click("fNumberButtons", (number == 99 ? 320 : left[number - 1]) + 15, 33);
+        Run("click fNumberButtons " + (number == 99 ? std::string("SpeedButton1") : "bNb" + std::to_string(number)));
     }
-    void ClickCell(int col, int row) { Click("fMain", 121 + 30 * col, 89 + 30 * row); }
+    void ClickCell(int col, int row) { Run("click fMain cell " + std::to_string(col) + " " + std::to_string(row)); }
     enum Command { Load = 0, Save = 1, New = 2, Ignation = 3 };
-    void Click(Command command) { Click("fCommandButtons", 12 + 52 * command + 25, 35); }
+    void Click(Command command)
+    {
+        static const char* const names[] = {"bLoad", "bSave", "bNew", "bIgnation"};
+        Run(std::string("click fCommandButtons ") + names[command]);
+    }
 
     // Up to the invitation to press PLAY.
     void Start()
@@ -443,7 +443,8 @@ TEST_F(MainWindow, StartPlaysStartupArrangesSatellitesAndInvitesToPlay)
         {"fNumberButtons", fNumberButtons->BoundsRect().topLeft(), fNumberButtons->Window().IsVisible()},
         {"fCommandButtons", fCommandButtons->BoundsRect().topLeft(), fCommandButtons->Window().IsVisible()},
     };
-    const QPoint want[] = {{86, 54}, {420, -50}, {420, 190}, {56, 404}, {420, 324}};
+    const QPoint want[] = {layout::DoorOffset, layout::EyeOffset, layout::ConsoleOffset, layout::PaletteOffset,
+                           layout::CommandsOffset};
     for (std::size_t i = 0; i < std::size(places); ++i) {
         EXPECT_EQ(places[i].at - MainAt(), want[i]) << places[i].name;
         EXPECT_TRUE(places[i].visible) << places[i].name;
@@ -486,7 +487,7 @@ TEST_F(MainWindow, OffSpeaksOnEveryEntryOnlyWhileEnabled)
 {
     auto enter_off = [this] {
         Run("hover fMain 300 450");
-        Run("hover fMain 40 39");
+        Run("hover fMain bOff");
         Settle();
     };
     enter_off(); // during the start: disabled
@@ -1013,7 +1014,7 @@ TEST_F(MainWindow, DoubleClickOnTheGridDropsOnce)
     OpenControls();
     Choose(5);
     const Mark before = Here();
-    Run("dblclick fMain " + std::to_string(121 + 30 * 3) + " " + std::to_string(89 + 30 * 2));
+    Run("dblclick fMain cell 3 2");
     EXPECT_EQ(TfDropNumber::AliveCount(), 1);
     Settle();
     EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP", "EXPLOSION"}));
@@ -1031,7 +1032,7 @@ TEST_F(MainWindow, ShiftClicksAndDragsActOnTheCurrentCell)
     Settle();
     ASSERT_EQ(fMain->Grid.Cells(2, 2), "5");
 
-    const auto at = [](int col, int row) { return std::to_string(121 + 30 * col) + " " + std::to_string(89 + 30 * row); };
+    const auto at = [](int col, int row) { return "cell " + std::to_string(col) + " " + std::to_string(row); };
     Mark before = Here();
     Run("click fMain " + at(5, 6) + " shift");
     Settle();
@@ -1068,7 +1069,7 @@ TEST_F(MainWindow, ShiftClicksAndDragsActOnTheCurrentCell)
 
     // A palette button pressed and released off it is no click.
     before = Here();
-    Run("press fNumberButtons 35 33\nmove fNumberButtons 200 50\nrelease fMain " + at(0, 8));
+    Run("press fNumberButtons bNb1\nmove fNumberButtons 200 50\nrelease fMain " + at(0, 8));
     Settle();
     EXPECT_EQ(fMain->SelectedNumber, 5);
     EXPECT_EQ(SoundNames(before), (std::vector<std::string>{"BEEP"})) << "the press beeps, no drop";
@@ -1079,21 +1080,21 @@ TEST_F(MainWindow, ShiftClicksAndDragsActOnTheCurrentCell)
 // the palette's and commands' buttons show the pointing hand once lit.
 TEST_F(MainWindow, CursorShowsTheChoiceOverTheGridAndTheHandOverButtons)
 {
-    const auto grid = [](int col, int row) { return std::to_string(121 + 30 * col) + " " + std::to_string(89 + 30 * row); };
+    const auto grid = [](int col, int row) { return "cell " + std::to_string(col) + " " + std::to_string(row); };
     Start();
     EXPECT_TRUE(LinesOf(transcript.view(), {"cursor"}).empty()) << "nothing points yet";
-    Run("hover fNumberButtons 35 33"); // still dark: no hand
+    Run("hover fNumberButtons bNb1"); // still dark: no hand
     EXPECT_TRUE(LinesOf(transcript.view(), {"cursor"}).empty());
     OpenControls();
     Mark from = Here();
-    Run("hover fMain " + grid(0, 0) + "\nhover fMain " + grid(4, 4) + "\nhover fMain 40 163");
+    Run("hover fMain " + grid(0, 0) + "\nhover fMain " + grid(4, 4) + "\nhover fMain bPlay");
     Choose(99);
     Run("hover fMain " + grid(1, 1));
     Choose(5);
-    Run("hover fMain " + grid(2, 2) + "\nhover fCommandButtons 37 35\nhover fMain " + grid(3, 3));
-    Click("fMain", 121 + 30 * 3, 89 + 30 * 3); // the drop window comes up under the pointer with the cross
+    Run("hover fMain " + grid(2, 2) + "\nhover fCommandButtons bLoad\nhover fMain " + grid(3, 3));
+    ClickCell(3, 3); // the drop window comes up under the pointer with the cross
     Settle();
-    Run("hover fMain 40 163"); // PLAY keeps the arrow
+    Run("hover fMain bPlay"); // PLAY keeps the arrow
     EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"cursor"}),
               (std::vector<std::string>{"cursor fMain NoDrop", "cursor fMain Arrow",
                                         "cursor fNumberButtons PointingHand", "cursor fMain Drag",
@@ -1448,15 +1449,15 @@ TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
     };
     const Case cases[] = {
         {"two fives by mouse on far cells",
-         {"click fNumberButtons 165 33", "click fMain 121 89", "click fMain 361 329"},
+         {"click fNumberButtons bNb5", "click fMain cell 0 0", "click fMain cell 8 8"},
          {"Dropping N\u00b05... Success", "Dropping N\u00b05... Success"},
          {"EXPLOSION", "EXPLOSION"}},
         {"a four and a seven by keyboard",
-         {"click fNumberButtons 133 33", "key Right", "click fNumberButtons 230 33", "key Down"},
+         {"click fNumberButtons bNb4", "key Right", "click fNumberButtons bNb7", "key Down"},
          {"Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
          {"EXPLOSION", "EXPLOSION"}},
         {"a refused five while a placed one falls",
-         {"click fNumberButtons 165 33", "click fMain 121 89", "click fMain 121 239"},
+         {"click fNumberButtons bNb5", "click fMain cell 0 0", "click fMain cell 0 5"},
          {"Dropping N\u00b05... Success", "Dropping N\u00b05... Failed"},
          {"EXPLOSION", "PLOUF"}},
     };
@@ -1489,9 +1490,9 @@ TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
         const char* how;
         std::string meanwhile; // during the zoom of a 5 dropped on (2, 2)
     };
-    for (const Case& c : {Case{"seven chosen", "click fNumberButtons 230 33"},
-                          Case{"delete chosen", "click fNumberButtons 335 33"},
-                          Case{"New", "click fCommandButtons 141 35"}}) {
+    for (const Case& c : {Case{"seven chosen", "click fNumberButtons bNb7"},
+                          Case{"delete chosen", "click fNumberButtons SpeedButton1"},
+                          Case{"New", "click fCommandButtons bNew"}}) {
         SCOPED_TRACE(c.how);
         Restart();
         OpenControls();

@@ -4,13 +4,17 @@
 #include <QRect>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "door.h"
 #include "drop_number.h"
 #include "forms.h"
+#include "layout.h"
 #include "main_form.h"
+#include "named_points.h"
 #include "number_buttons.h"
 #include "program.h"
 #include "window_stage.h"
@@ -20,14 +24,14 @@ namespace {
 const char* const Satellites[] = {"fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons"};
 
 // Client points of the main window.
-const QPoint PlayButton(40, 163);
-const QPoint OffButton(40, 39);
+const QPoint PlayButton = layout::Middle(layout::PlayButton);
+const QPoint OffButton = layout::Middle(layout::OffButton);
 const QPoint PanelRight(680, 300); // the panel's plain metal, right of the console
 const QPoint PanelBottom(300, 485); // below the palette
 
 QPoint CellPoint(int col, int row)
 {
-    return {121 + 30 * col, 89 + 30 * row};
+    return layout::Middle(layout::Cell(col, row));
 }
 
 } // namespace
@@ -50,8 +54,7 @@ public:
     }
     void Choose(int digit)
     {
-        static const int left[] = {20, 53, 85, 118, 150, 182, 215, 247, 280};
-        Click("fNumberButtons", {left[digit - 1] + 15, 33});
+        Run("click fNumberButtons bNb" + std::to_string(digit));
     }
     void Start()
     {
@@ -182,7 +185,7 @@ TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
     Click("fMain", CellPoint(1, 0));
     const auto drops = Desktop().Places("fDropNumber");
     ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0].topLeft(), home + QPoint(106 + 30, 74) - QPoint(85, 85));
+    EXPECT_EQ(drops[0].topLeft(), home + layout::Cell(1, 0).topLeft() - QPoint(85, 85));
     Settle();
     EXPECT_EQ(MainAt(), home);
     EXPECT_EQ(fMain->Grid.Cells(1, 0), "6");
@@ -213,4 +216,34 @@ TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
         press(c);
     }
     EXPECT_FALSE(session.Ended());
+}
+
+// A script may name what it points at: a button of its window, or a cell of
+// the main window's grid; the name means the middle of what it names.
+TEST_F(WindowManager, NamedPointsAreTheMiddlesOfButtonsAndCells)
+{
+    struct Case {
+        const char* window;
+        std::vector<std::string> name;
+        std::optional<QPoint> want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"fMain", {"bPlay"}, QPoint(40, 163)},
+             {"fMain", {"bOff"}, QPoint(40, 39)},
+             {"fMain", {"cell", "0", "0"}, QPoint(121, 89)},
+             {"fMain", {"cell", "8", "5"}, QPoint(361, 239)},
+             {"fNumberButtons", {"bNb5"}, QPoint(165, 33)},
+             {"fNumberButtons", {"SpeedButton1"}, QPoint(335, 33)},
+             {"fCommandButtons", {"bIgnation"}, QPoint(193, 35)},
+             {"fMain", {"cell", "9", "0"}, std::nullopt},
+             {"fNumberButtons", {"cell", "0", "0"}, std::nullopt},
+             {"fMain", {"bNb5"}, std::nullopt},
+             {"fNoSuchWindow", {"bPlay"}, std::nullopt},
+         }) {
+        EXPECT_EQ(NamedPoint(c.window, c.name), c.want) << c.window << " " << c.name[0];
+    }
+    std::istringstream script("click fMain bNope");
+    std::ostringstream errors;
+    EXPECT_EQ(session.RunScript(script, errors), 1);
+    EXPECT_EQ(errors.str(), "script line 1: nothing called bNope in fMain\n");
 }

@@ -6,11 +6,16 @@
 
 #include <sstream>
 
+#include "named_points.h"
 #include "stage_session.h"
 
 class WindowStage : public ::testing::Test {
 protected:
-    WindowStage() { session.SetTranscript(&transcript); }
+    WindowStage()
+    {
+        session.SetTranscript(&transcript);
+        session.named_point = NamedPoint; // `click fMain bPlay`, `click fMain cell 3 4`
+    }
 
     // Runs script lines (as vantrel-stage reads them); fails the test on an error.
     void Run(const std::string& script)

@@ -1,11 +1,13 @@
 // The console's artwork: a black glossy machine with silver rims, a green
-// board, purple and blue lit buttons and a red eye. Every position used here
-// matches the window layouts (button places, the grid at 106,74, the door's
-// inner area at 20,20, ...), which the program's drawing code relies on.
+// board, purple and blue lit buttons and a red eye. The places come from the
+// window layout (src/windows/layout.h: button places, the grid at 106,74,
+// the door's inner area at 20,20, ...), which the program's drawing code
+// relies on.
 
 #include "artwork.h"
 
 #include "artkit.h"
+#include "layout.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -43,19 +45,23 @@ const QColor kDigitInk(0x02, 0x1a, 0x07);
 // ---------------------------------------------------------------- layout
 
 // Main window: the round buttons, the grid and the satellites' places.
-const QPointF kOffCentre(40, 39);   // bOff at 25,24, 30x30
-const QPointF kPlayCentre(40, 163); // bPlay at 25,148, 30x30
+const QPointF kOffCentre(layout::Middle(layout::OffButton));   // 40,39
+const QPointF kPlayCentre(layout::Middle(layout::PlayButton)); // 40,163
 constexpr qreal kLobeRadius = 35;
 constexpr qreal kBodyLeft = 46, kBodyTop = 4, kBodyRight = 695, kBodyBottom = 500;
 constexpr qreal kCutX = 452, kCutY = 406; // lower right corner cut back
 
-const QRectF kDoorWell(86, 54, 310, 330);   // door panel, 310x330 at 86,54
+const QRectF kDoorWell(QRect(layout::DoorOffset, layout::DoorSize)); // 310x330 at 86,54
 const QRectF kRightPanel(412, 183, 244, 207); // console at 420,190 and commands at 420,324
-const QRectF kPaletteSlot(52, 400, 378, 68); // palette 370x60 at 56,404
-const QRectF kEyePlace(420, -50, 225, 225);
+// The palette, 370x60 at 56,404, with 4 pixels of slot around it.
+const QRectF kPaletteSlot(QRectF(QRect(layout::PaletteOffset, layout::PaletteSize)).adjusted(-4, -4, 4, 4));
+const QRectF kEyePlace(QRect(layout::EyeOffset, layout::EyeSize));
 
-// Command panel button places (50x34 at y 18).
-constexpr int kCommandX[4] = {12, 64, 116, 168};
+// Command panel buttons' middles (50x34 at y 18).
+constexpr int kCommandMiddleX[4] = {layout::Middle(layout::CommandButtons[0].bounds).x(),
+                                    layout::Middle(layout::CommandButtons[1].bounds).x(),
+                                    layout::Middle(layout::CommandButtons[2].bounds).x(),
+                                    layout::Middle(layout::CommandButtons[3].bounds).x()};
 
 constexpr qreal kPi = std::numbers::pi;
 
@@ -247,7 +253,7 @@ QImage bigDigit(int digit)
 
 QImage background()
 {
-    const QSize size(700, 505);
+    const QSize size = layout::MainSize;
     QImage img = canvas(size.width(), size.height());
     QPainter p(&img);
     prepare(p);
@@ -345,7 +351,7 @@ QImage background()
     engrave(p, model, QColor(0x6f, 0x76, 0x80), QColor(0, 0, 0, 200));
     p.restore();
 
-    silverRim(p, body, QRectF(0, 0, 700, 505), 2.6);
+    silverRim(p, body, QRectF(QPointF(0, 0), QSizeF(layout::MainSize)), 2.6);
     return img;
 }
 
@@ -551,7 +557,7 @@ QImage commandPlate()
         const QPainterPath t = fonts().condensedBold.path(names[i], 9.5, 0.35);
         // Baseline at 13: the caps stand from about 6 to 13, above the keys at 18.
         const QRectF box = t.boundingRect();
-        const QPainterPath placed = t.translated(kCommandX[i] + 25 - box.center().x(), 13);
+        const QPainterPath placed = t.translated(kCommandMiddleX[i] - box.center().x(), 13);
         p.fillPath(placed.translated(0, 1), QColor(0, 0, 0, 220));
         p.fillPath(placed, kLabel);
     }
@@ -618,11 +624,11 @@ QImage squareKey(const QColor &light, const QColor &base, const QColor &edge)
 const QRectF kDoorPad(4.5, 4.5, 301, 321);
 const QRectF kDoorEdge(2.5, 2.5, 305, 325);
 const QRectF kDoorLightLine(7.5, 7.5, 295, 315);
-const QRect kDoorInner(20, 20, 270, 270);
+const QRect kDoorInner(QPoint(layout::DoorFrame, layout::DoorFrame), layout::Grid.size());
 
 QImage doorPad()
 {
-    QImage img = canvas(310, 330);
+    QImage img = canvas(layout::DoorSize.width(), layout::DoorSize.height());
     QPainter p(&img);
     prepare(p);
     const QPainterPath pad = roundedRect(kDoorPad, 15);
@@ -673,7 +679,7 @@ QImage doorPad()
 
 QImage doorFrame()
 {
-    QImage img = canvas(310, 330);
+    QImage img = canvas(layout::DoorSize.width(), layout::DoorSize.height());
     QPainter p(&img);
     prepare(p);
     const QPainterPath edge = roundedRect(kDoorEdge, 17);
@@ -689,7 +695,7 @@ QImage doorFrame()
 
 QImage doorLight(const QColor &core, const QColor &halo)
 {
-    QImage img = canvas(310, 330);
+    QImage img = canvas(layout::DoorSize.width(), layout::DoorSize.height());
     QPainter p(&img);
     prepare(p);
     const QPainterPath line = roundedRect(kDoorLightLine, 13);
@@ -733,7 +739,7 @@ void lensHighlights(QPainter &p, QSize size, qreal strength)
 
 QImage hal()
 {
-    QImage img = canvas(225, 225);
+    QImage img = canvas(layout::EyeSize.width(), layout::EyeSize.height());
     QPainter p(&img);
     prepare(p);
     const QPainterPath bezel = roundedRect(QRectF(2.5, 2.5, 220, 220), 20);
@@ -793,7 +799,7 @@ QImage hal()
 
 QImage halOff()
 {
-    QImage img = canvas(225, 225);
+    QImage img = canvas(layout::EyeSize.width(), layout::EyeSize.height());
     QPainter p(&img);
     prepare(p);
     QRadialGradient glass(kEye + QPointF(-14, -16), kLens + 18);
@@ -815,7 +821,7 @@ QImage halOff()
 
 QImage halTalking()
 {
-    QImage img = canvas(225, 225);
+    QImage img = canvas(layout::EyeSize.width(), layout::EyeSize.height());
     QPainter p(&img);
     prepare(p);
     QRadialGradient g(kEye, 96);
@@ -835,7 +841,7 @@ QImage halTalking()
 
 QImage star()
 {
-    QImage img = canvas(225, 225);
+    QImage img = canvas(layout::EyeSize.width(), layout::EyeSize.height());
     QPainter p(&img);
     prepare(p);
     const QColor pale(0xff, 0xf6, 0xc4);
