@@ -40,15 +40,8 @@ constexpr ButtonPlace Places[] = {
 constexpr int ButtonTop = 18;
 constexpr int ButtonSize = 30;
 
-void Print(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->Print(text, clear_first);
-}
-
-void PrintLine(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->PrintLine(text, clear_first);
-}
+using console::Print;
+using console::PrintLine;
 
 } // namespace
 
