@@ -8,18 +8,9 @@
 #include "door.h"
 #include "forms.h"
 #include "main_form.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
-
-// A main window that only receives: the trace shows what reaches it.
-class QuietMain : public TfMain {
-public:
-    QuietMain() : TfMain(1) {}
-    void FormCreate() override { TfLayeredForm::FormCreate(); }
-    void FormDestroy() override { TfLayeredForm::FormDestroy(); }
-    void Render(TRenderMessage&) override {}
-};
 
 // Plays through the stage's output and notes when and how loud each sound starts.
 class RecordingOutput : public platform::AudioOutput {
@@ -99,7 +90,7 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
 {
     Run("wait 100");
     EXPECT_EQ(InnerAlpha(), 255) << "the closed pad hides the grid";
-    Run("shot /tmp/door-closed.png\ntrace on");
+    Run("shot " + ScreenshotPath("door-closed.png") + "\ntrace on");
     const double start = session.Clock().Now();
     Request(TfDoor::idOpen);
     RunTo(start + 2000);
@@ -122,7 +113,7 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
     EXPECT_EQ(Count("sound LOCKDOOR"), 5);
     EXPECT_EQ(Count("sound SLIDEDOOR"), 1);
 
-    Run("wait 1000\nshot /tmp/door-open.png");
+    Run("wait 1000\nshot " + ScreenshotPath("door-open.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Opening pad... Success\n")) << display_.VisibleText().toStdString();
     EXPECT_FALSE(Contains("report:"));
 }
@@ -148,7 +139,7 @@ TEST_F(DoorPanel, ClosingSlidesBackThenRunsTheLightsAndLocksToStandBy)
     EXPECT_EQ(output_.plays, (std::vector<Start>{{start, 1.0f}, {t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f},
                                                  {t + 120, 0.2f}, {t + 160, 0.2f}}));
 
-    Run("wait 2000\nshot /tmp/door-closed-again.png");
+    Run("wait 2000\nshot " + ScreenshotPath("door-closed-again.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Stand by")) << display_.VisibleText().toStdString();
     EXPECT_EQ(InnerAlpha(), 255);
 

@@ -10,7 +10,7 @@
 #include "drop_number.h"
 #include "forms.h"
 #include "main_form.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 
