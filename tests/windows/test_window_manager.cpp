@@ -55,6 +55,8 @@ public:
         return places;
     }
 
+    using StageKit::Choose;
+    using StageKit::Click;
     using WindowStage::session;
 };
 
