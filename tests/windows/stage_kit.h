@@ -185,14 +185,6 @@ protected:
     }
     void RunFor(double ms) { session.Clock().RunFor(ms); }
     bool Contains(const std::string& text) const { return transcript.str().find(text) != std::string::npos; }
-    // How often `text` stands in the transcript.
-    int Count(const std::string& text) const
-    {
-        const std::string all = transcript.str();
-        int n = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
     double Now() { return session.Clock().Now(); }
     // The handled messages since tracing began.
     const std::vector<Event>& Trace() const { return session.Records(); }
@@ -327,6 +319,15 @@ protected:
         session.Clock().RunDue();
     }
     ~ProgramStage() override { program_.reset(); }
+
+    // How often `text` stands in the transcript.
+    int Count(const std::string& text) const
+    {
+        const std::string all = transcript.str();
+        int n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+        return n;
+    }
 
     // Every grid text and model cell, row by row ('0' for empty).
     std::string GridTexts() const
