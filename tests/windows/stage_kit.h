@@ -186,7 +186,13 @@ protected:
     void RunFor(double ms) { session.Clock().RunFor(ms); }
     bool Contains(const std::string& text) const { return transcript.str().find(text) != std::string::npos; }
     double Now() { return session.Clock().Now(); }
-    // The handled messages since tracing began.
+    // Starts the transcript and its records afresh.
+    void ClearTranscript()
+    {
+        transcript.str("");
+        session.ClearRecords();
+    }
+    // The handled messages since tracing began or the last ClearTranscript.
     const std::vector<Event>& Trace() const { return session.Records(); }
 
     StageSession session;

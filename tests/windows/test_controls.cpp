@@ -185,7 +185,7 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
     // again on release. Released by a second click: only that one reports.
     for (const auto& [tag, want_down, reports] :
          std::vector<Case>{{5, 5, 11}, {8, 8, 11}, {8, 0, 1}, {99, 99, 11}}) {
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         const auto& buttons = palette_->Buttons();
         const auto& button = **std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Tag == tag; });
@@ -210,7 +210,7 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
     palette_->EnableNumbers(false);
     RunFor(100);
     EXPECT_EQ(Differences(palette_->GetSurface(), ExpectedLook(*palette_, "NUMBER_BTN_BK", "ROUND_BUTTON")), 0);
-    transcript.str("");
+    ClearTranscript();
     Run("trace on\nclick fNumberButtons 35 33\nwait 100");
     EXPECT_TRUE(Matching(Trace(), "fNumberButtons", 1, "rpCue").empty()) << "a disabled button does not beep";
 }
@@ -241,7 +241,7 @@ TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
     EXPECT_TRUE(console.back().contains("Desactivating controls... Success")) << console.back().toStdString();
 
     // The cycle leaves the saved backgrounds as it found them: it runs again.
-    transcript.str("");
+    ClearTranscript();
     Activate();
     Request(9);
     RunFor(8000);
@@ -272,7 +272,7 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
         palette_.reset();
         palette_ = MakeForm<TfNumberButtons>();
         fNumberButtons = palette_.get();
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         double now = 0; // since the palette was made
         for (const auto& [at, id] : c.requests) {
@@ -336,7 +336,7 @@ TEST_F(CommandPanel, LightsAndSwitchesOffOneCommandEvery200Ms)
 {
     EXPECT_EQ(Differences(panel_->GetSurface(), DarkPanel()), 0) << "sockets on the plate at start";
     for (const auto& [id, enabled] : std::vector<std::pair<int, bool>>{{6, true}, {9, false}}) {
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         Request(static_cast<std::uint8_t>(id));
         RunFor(1200);
@@ -361,7 +361,7 @@ TEST_F(CommandPanel, EnableCommandsAndIgnationSwitchAllAtOnce)
     EXPECT_EQ(Differences(panel_->GetSurface(), LitPanel()), 0) << "pressed or not, a command shows at 150";
 
     // Ignation: the beep, then all four go dark at once.
-    transcript.str("");
+    ClearTranscript();
     const QPoint at = Centre(*panel_->bIgnation);
     Run("click fCommandButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 100");
     const auto events = Trace();

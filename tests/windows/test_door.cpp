@@ -173,7 +173,7 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         fDoor = door_.get();
         RunFor(100);
         if (start_open) OpenQuietly();
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         if (first) Request(first);
         Run("wait 2000");
