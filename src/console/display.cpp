@@ -149,6 +149,16 @@ void TfDisplay::PrintLine(const QString& text, bool clear_first)
     Print(text + QChar(u'\r'), clear_first);
 }
 
+void console::Print(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->Print(text, clear_first);
+}
+
+void console::PrintLine(const QString& text, bool clear_first)
+{
+    if (fDisplay) fDisplay->PrintLine(text, clear_first);
+}
+
 void TfDisplay::PrintTime(const QString& caption, long double seconds)
 {
     // The user's decimal separator; one that is not a single ASCII character

@@ -85,3 +85,10 @@ private:
 
 // The console of this process, or null when there is none.
 extern TfDisplay* fDisplay;
+
+// What the other windows say: queued on the console when there is one, and
+// dropped when there is none (before it is made, after it is gone).
+namespace console {
+void Print(const QString& text, bool clear_first);
+void PrintLine(const QString& text, bool clear_first = false);
+} // namespace console

@@ -88,7 +88,10 @@ StageSession::StageSession()
     platform::InstallAudioOutput(audio_.get());
     desktop_.log = [this](const std::string& text) { Line(text); };
     desktop_.on_stay_on_top = [this](const QString& window, bool on_top) { StayOnTop(window, on_top); };
-    SetSoundObserver([this](std::string_view name) { Line("sound " + std::string(name)); });
+    SetSoundObserver([this](std::string_view name) {
+        if (trace_) sounds_.push_back({static_cast<double>(std::llround(clock_.Now())), std::string(name)});
+        Line("sound " + std::string(name));
+    });
     clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
     SetPreciseTimeSource([this] {
         const SearchWork work = SearchWorkDone();
@@ -144,10 +147,26 @@ void StageSession::FlushStayOnTop()
 void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
 {
     if (!trace_) return;
+    TraceRecord record{static_cast<double>(std::llround(clock_.Now())),
+                       clock_.WindowName(window),
+                       static_cast<int>(wparam & 0xFF),
+                       PhaseName((wparam >> 8) & 0xFF),
+                       static_cast<int>((wparam >> 16) & 0xFF),
+                       static_cast<int>(wparam >> 24),
+                       lparam};
     std::ostringstream line;
-    line << clock_.WindowName(window) << " " << (wparam & 0xFF) << " " << PhaseName((wparam >> 8) & 0xFF) << " "
-         << ((wparam >> 16) & 0xFF) << "/" << (wparam >> 24) << " " << lparam;
+    line << record.window << " " << record.id << " " << record.phase << " " << record.step << "/" << record.count
+         << " " << record.data;
+    records_.push_back(std::move(record));
     Line(line.str());
+}
+
+void StageSession::ClearRecords()
+{
+    records_.clear();
+    records_.shrink_to_fit();
+    sounds_.clear();
+    sounds_.shrink_to_fit();
 }
 
 std::string StageSession::RunCommand(const std::string& raw)

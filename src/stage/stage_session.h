@@ -17,6 +17,24 @@
 #include "simulated_scheduler.h"
 #include "stage_desktop.h"
 
+// One handled message as its trace line shows it: "[t] WINDOW ID PHASE
+// STEP/COUNT DATA", the time rounded to the millisecond as written.
+struct TraceRecord {
+    double t;
+    std::string window;
+    int id;
+    std::string phase; // "rpStep", ...
+    int step;
+    int count;
+    std::uint32_t data;
+};
+
+// One "[t] sound NAME" line.
+struct SoundRecord {
+    double t;
+    std::string name;
+};
+
 class StageSession {
 public:
     StageSession();
@@ -48,6 +66,13 @@ public:
 
     bool Ended() const { return desktop_.QuitRequested(); }
 
+    // While tracing, every handled message and every sound is kept as a
+    // record besides its transcript line, so that a reader need not parse
+    // the text. Kept until ClearRecords; nothing is kept with tracing off.
+    const std::vector<TraceRecord>& Records() const { return records_; }
+    const std::vector<SoundRecord>& SoundRecords() const { return sounds_; }
+    void ClearRecords();
+
 private:
     std::string Perform(const std::string& line);
     void Write(double time, const std::string& text);
@@ -59,6 +84,8 @@ private:
     std::unique_ptr<platform::ClockAudioOutput> audio_;
     std::ostream* out_ = nullptr;
     bool trace_ = false;
+    std::vector<TraceRecord> records_;
+    std::vector<SoundRecord> sounds_;
     std::vector<std::string> pinned_; // switched, not yet written
     bool pin_ = false;
     double pinned_at_ = 0;

@@ -21,15 +21,8 @@ constexpr double LockVolume = 0.2;
 // Fully open, the pad's top rows stay visible below the grid.
 constexpr int ShownWhenOpen = 40;
 
-void Print(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->Print(text, clear_first);
-}
-
-void PrintLine(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->PrintLine(text, clear_first);
-}
+using console::Print;
+using console::PrintLine;
 
 } // namespace
 

@@ -18,12 +18,7 @@ constexpr std::uint8_t FadeSteps = 255;
 constexpr std::uint8_t StarInSteps = 15;
 constexpr std::uint8_t StarOutSteps = 50;
 
-void PrintLine(const QString& text, bool clear_first)
-{
-    if (fDisplay) {
-        fDisplay->PrintLine(text, clear_first);
-    }
-}
+using console::PrintLine;
 
 } // namespace
 

@@ -32,15 +32,8 @@ constexpr PanelButton Table[] = {
 };
 static_assert(AllPlaced(Table, layout::PaletteButtons));
 
-void Print(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->Print(text, clear_first);
-}
-
-void PrintLine(const QString& text, bool clear_first)
-{
-    if (fDisplay) fDisplay->PrintLine(text, clear_first);
-}
+using console::Print;
+using console::PrintLine;
 
 } // namespace
 

@@ -9,29 +9,24 @@
 #include "main_form.h"
 #include "number_buttons.h"
 
+// A window that fails to be made leaves those before it to their members'
+// destructors, which destroy them in the reverse order and clear their
+// pointers; the error then goes on up.
 Program::Program(std::uint32_t seed)
+    : main_(MakeForm<TfMain>(seed), fMain),
+      number_buttons_(MakeForm<TfNumberButtons>(), fNumberButtons),
+      command_buttons_(MakeForm<TfCommandButtons>(), fCommandButtons),
+      door_(MakeForm<TfDoor>(), fDoor),
+      display_(std::make_unique<TfDisplay>(), fDisplay),
+      hal_(MakeForm<TfHAL>(), fHAL)
 {
-    try {
-        MakeWindows(seed);
-    } catch (...) {
-        DestroyWindows();
-        throw;
-    }
+    fMain->FormShow();
 }
 
-Program::~Program()
-{
-    DestroyWindows();
-}
+Program::~Program() = default;
 
-void Program::MakeWindows(std::uint32_t seed)
+Program::Running::Running()
 {
-    fMain = MakeForm<TfMain>(seed).release();
-    fNumberButtons = MakeForm<TfNumberButtons>().release();
-    fCommandButtons = MakeForm<TfCommandButtons>().release();
-    fDoor = MakeForm<TfDoor>().release();
-    fDisplay = new TfDisplay();
-    fHAL = MakeForm<TfHAL>().release();
     platform::TheDesktop().SetActivationHandler([](bool active) {
         if (!fMain) return;
         if (active) {
@@ -40,29 +35,12 @@ void Program::MakeWindows(std::uint32_t seed)
             fMain->UnpinWindows();
         }
     });
-    fMain->FormShow();
 }
 
-void Program::DestroyWindows()
+Program::Running::~Running()
 {
     platform::TheDesktop().SetActivationHandler({});
     TfDropNumber::CloseAll(); // the main window owns the drops still in flight
-    // The satellites first, the main window, which owns the puzzle, last.
-    const auto destroy = [](TfLayeredForm* form) {
-        if (form) FormDeleter()(form);
-    };
-    destroy(fHAL);
-    fHAL = nullptr;
-    delete fDisplay;
-    fDisplay = nullptr;
-    destroy(fDoor);
-    fDoor = nullptr;
-    destroy(fCommandButtons);
-    fCommandButtons = nullptr;
-    destroy(fNumberButtons);
-    fNumberButtons = nullptr;
-    destroy(fMain);
-    fMain = nullptr;
 }
 
 int RunProgram(std::uint32_t seed, const std::function<int()>& loop)

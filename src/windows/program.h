@@ -4,6 +4,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "layered_form.h"
+
+class TfMain;
+class TfNumberButtons;
+class TfCommandButtons;
+class TfDoor;
+class TfDisplay;
+class TfHAL;
 
 class Program {
 public:
@@ -16,8 +26,47 @@ public:
     Program& operator=(const Program&) = delete;
 
 private:
-    static void MakeWindows(std::uint32_t seed);
-    static void DestroyWindows();
+    // One window the program owns, reachable by the others through its
+    // global pointer (fMain, fHAL, ...) for exactly as long as it lives.
+    template <class Form, class Deleter = std::default_delete<Form>>
+    class Owned {
+    public:
+        Owned(std::unique_ptr<Form, Deleter> form, Form*& global) : form_(std::move(form)), global_(global)
+        {
+            global_ = form_.get();
+        }
+        ~Owned()
+        {
+            form_.reset();
+            global_ = nullptr;
+        }
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+
+    private:
+        std::unique_ptr<Form, Deleter> form_;
+        Form*& global_;
+    };
+
+    // Made once every window is: follows the desktop's activation and, going
+    // first, closes the drops still in flight, which the main window owns.
+    class Running {
+    public:
+        Running();
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    };
+
+    // Made in this order, destroyed in the reverse: the satellites first, the
+    // main window, which owns the puzzle, last.
+    Owned<TfMain, FormDeleter> main_;
+    Owned<TfNumberButtons, FormDeleter> number_buttons_;
+    Owned<TfCommandButtons, FormDeleter> command_buttons_;
+    Owned<TfDoor, FormDeleter> door_;
+    Owned<TfDisplay> display_;
+    Owned<TfHAL, FormDeleter> hal_;
+    Running running_;
 };
 
 // Makes the windows and runs `loop` (the message loop) while they live; its

@@ -28,8 +28,7 @@
 #include "forms.h"
 #include "main_form.h"
 #include "program.h"
-#include "console_watch.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 
@@ -118,15 +117,8 @@ private:
 
 } // namespace
 
-class FileEdges : public WindowStage {
+class FileEdges : public ProgramStage {
 protected:
-    FileEdges()
-    {
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
-    }
-    ~FileEdges() override { program_.reset(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
@@ -134,7 +126,7 @@ protected:
         QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         Settle(20000);
-        Click("fMain", 40, 163); // PLAY: the door opens and the controls light up
+        ClickPlay(); // PLAY: the door opens and the controls light up
         Settle(30000);
         ASSERT_TRUE(fDoor->Opened);
         ASSERT_TRUE(std::all_of(fCommandButtons->Buttons().begin(), fCommandButtons->Buttons().end(),
@@ -142,25 +134,6 @@ protected:
     }
     void TearDown() override { EXPECT_FALSE(Contains("report:")) << transcript.str(); }
 
-    double Now() { return session.Clock().Now(); }
-
-    // Runs until nothing moves, types or sounds, watching every line the
-    // console completes (each state shows for a 50 ms tick at least).
-    void Settle(double limit_ms = 60000)
-    {
-        const double end = Now() + limit_ms;
-        while (!session.Ended() && Now() < end && !session.Clock().RunUntilQuiet(std::min(25.0, end - Now()))) {
-            WatchConsole();
-        }
-        WatchConsole();
-    }
-    void WatchConsole() { console_.Look(); }
-    std::vector<std::string> LinesSince(std::size_t from) const { return console_.LinesSince(from); }
-
-    void Click(const std::string& window, int x, int y)
-    {
-        Run("click " + window + " " + std::to_string(x) + " " + std::to_string(y));
-    }
     void Load(const std::string& path)
     {
         Run("open-file " + path);
@@ -207,28 +180,6 @@ protected:
         return path;
     }
 
-    // Every grid text and model cell, row by row ('0' for empty).
-    std::string GridTexts() const
-    {
-        std::string all;
-        for (const std::string& text : fMain->Grid.texts) all += text.empty() ? "0" : text;
-        return all;
-    }
-    std::string ModelCells() const
-    {
-        std::string all;
-        for (int row = 0; row < 9; ++row) {
-            for (int col = 0; col < 9; ++col) all += std::to_string(fMain->Sudoku().GetCell(col, row));
-        }
-        return all;
-    }
-    int Count(const std::string& text) const
-    {
-        const std::string all = transcript.str();
-        int n = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
 
     // Loads `path` over the puzzle and checks the refusal: the console's
     // three lines, everything empty, and the message box when `reason` is
@@ -238,7 +189,7 @@ protected:
         const int messages = Count("message:");
         const std::size_t from = console_.Lines().size();
         Load(path);
-        EXPECT_EQ(LinesSince(from),
+        EXPECT_EQ(ConsoleLinesSince(from),
                   (std::vector<std::string>{"New grid", "Error: " + name + " is not a valid file", "New grid"}));
         EXPECT_EQ(GridTexts(), NoDigits);
         EXPECT_EQ(ModelCells(), NoDigits);
@@ -261,7 +212,7 @@ protected:
         const int messages = Count("message:");
         const std::size_t from = console_.Lines().size();
         Save(path);
-        EXPECT_EQ(LinesSince(from), std::vector<std::string>{"Error while saving " + name});
+        EXPECT_EQ(ConsoleLinesSince(from), std::vector<std::string>{"Error while saving " + name});
         EXPECT_EQ(Count("message:"), messages);
         EXPECT_EQ(GridTexts(), PuzzleDigits());
         EXPECT_EQ(Listing(folder), before);
@@ -271,9 +222,7 @@ protected:
         }
     }
 
-    std::unique_ptr<Program> program_;
     QTemporaryDir dir_;
-    ConsoleWatch console_;
 };
 
 TEST_F(FileEdges, LoadRefusesWhatIsNoGridWithoutReadingItWhole)
@@ -320,13 +269,13 @@ TEST_F(FileEdges, LoadTakesAGridFromAPipeOrTheStartOfAHugeFile)
     std::size_t from = console_.Lines().size();
     Load(pipe);
     writer.join();
-    EXPECT_EQ(LinesSince(from), (std::vector<std::string>{"New grid", "pipe loaded"}));
+    EXPECT_EQ(ConsoleLinesSince(from), (std::vector<std::string>{"New grid", "pipe loaded"}));
     EXPECT_EQ(GridTexts(), PuzzleDigits());
 
     // A NUL ends the text: a 1 GB file whose grid is followed by NULs.
     from = console_.Lines().size();
     Load(Sparse("huge.txt", GridText(Puzzle, "\n"), off_t{1} << 30));
-    EXPECT_EQ(LinesSince(from), (std::vector<std::string>{"New grid", "huge.txt loaded"}));
+    EXPECT_EQ(ConsoleLinesSince(from), (std::vector<std::string>{"New grid", "huge.txt loaded"}));
     EXPECT_EQ(GridTexts(), PuzzleDigits());
     EXPECT_EQ(ModelCells(), PuzzleDigits());
 }
@@ -381,7 +330,7 @@ TEST_F(FileEdges, SaveFailsCleanlyWhereNothingCanBeWritten)
             SCOPED_TRACE("over a writable file in a read-only folder: written in place");
             const std::size_t from = console_.Lines().size();
             Save(writable_in_readonly);
-            EXPECT_EQ(LinesSince(from), std::vector<std::string>{"writable.txt saved"});
+            EXPECT_EQ(ConsoleLinesSince(from), std::vector<std::string>{"writable.txt saved"});
             EXPECT_EQ(Read(writable_in_readonly), GridText(Puzzle));
             EXPECT_EQ(QDir(QString::fromStdString(Path("readonly"))).entryList(QDir::Files).size(), 2);
         }
@@ -390,7 +339,7 @@ TEST_F(FileEdges, SaveFailsCleanlyWhereNothingCanBeWritten)
     // And where it may, it still saves.
     const std::size_t from = console_.Lines().size();
     Save(Path("saved.txt"));
-    EXPECT_EQ(LinesSince(from), std::vector<std::string>{"saved.txt saved"});
+    EXPECT_EQ(ConsoleLinesSince(from), std::vector<std::string>{"saved.txt saved"});
     EXPECT_EQ(Read(Path("saved.txt")), GridText(Puzzle));
 }
 
@@ -409,6 +358,6 @@ TEST_F(FileEdges, SaveFailsCleanlyOnAFullDisk)
     ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("disk/filler"))));
     const std::size_t from = console_.Lines().size();
     Save(path);
-    EXPECT_EQ(LinesSince(from), std::vector<std::string>{"grid.txt saved"});
+    EXPECT_EQ(ConsoleLinesSince(from), std::vector<std::string>{"grid.txt saved"});
     EXPECT_EQ(Read(path), GridText(Puzzle));
 }

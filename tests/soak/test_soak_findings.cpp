@@ -22,7 +22,7 @@
 #include "main_form.h"
 #include "number_buttons.h"
 #include "program.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 
@@ -34,14 +34,8 @@ const char* const Unsolvable = "012345670\r\n800000000\r\n000000000\r\n900000000
 
 } // namespace
 
-class SoakFindings : public WindowStage {
+class SoakFindings : public ProgramStage {
 protected:
-    SoakFindings()
-    {
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
-    }
-    ~SoakFindings() override { program_.reset(); }
     void TearDown() override { EXPECT_FALSE(Contains("report:")) << transcript.str(); }
 
     std::string Write(const std::string& name, const char* text)
@@ -62,15 +56,7 @@ protected:
         const auto& buttons = fNumberButtons->Buttons();
         return std::all_of(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Enabled() == enabled; });
     }
-    int Count(const std::string& text) const
-    {
-        const std::string all = transcript.str();
-        int n = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
 
-    std::unique_ptr<Program> program_;
     QTemporaryDir dir_;
 };
 

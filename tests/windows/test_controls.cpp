@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,59 +17,9 @@
 #include "number_buttons.h"
 #include "rect.h"
 #include "render_message.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
-
-// One handled message of the trace: "[t] window id phase step/count data".
-struct Event {
-    double t;
-    std::string window;
-    int id;
-    std::string phase;
-    int step;
-    std::uint32_t data;
-};
-
-std::vector<Event> Events(const std::string& transcript)
-{
-    static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (rp\w+) (\d+)/(\d+) (\d+))");
-    std::vector<Event> events;
-    for (std::sregex_iterator it(transcript.begin(), transcript.end(), line), end; it != end; ++it) {
-        const auto& m = *it;
-        events.push_back({std::stod(m[1]), m[2], std::stoi(m[3]), m[4], std::stoi(m[5]),
-                          static_cast<std::uint32_t>(std::stoul(m[7]))});
-    }
-    return events;
-}
-
-std::vector<Event> Matching(const std::vector<Event>& events, const std::string& window, int id,
-                            const std::string& phase)
-{
-    std::vector<Event> found;
-    std::copy_if(events.begin(), events.end(), std::back_inserter(found),
-                 [&](const Event& e) { return e.window == window && e.id == id && e.phase == phase; });
-    return found;
-}
-
-// Pixels where two images differ (a size mismatch counts every pixel).
-int Differences(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) return a.width() * a.height() + 1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return count;
-}
-
-// A surface with no window, to compose the expected look from the images.
-struct Canvas : platform::SurfaceHost {
-    QSize size;
-    explicit Canvas(QSize s) : size(s) {}
-    QSize OuterSize() const override { return size; }
-    void Present(const QImage&, std::uint8_t) override {}
-};
 
 // The plate with a socket under each button, plus whatever `then` draws.
 QImage ExpectedLook(const TfLayeredForm& form, const char* plate, const char* socket,
@@ -171,7 +120,6 @@ protected:
     {
         return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
     }
-    std::vector<Event> Trace() const { return Events(transcript.str()); }
 
     std::unique_ptr<TfDisplay> display_;
     FormPtr<TfMain> main_;
@@ -237,7 +185,7 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
     // again on release. Released by a second click: only that one reports.
     for (const auto& [tag, want_down, reports] :
          std::vector<Case>{{5, 5, 11}, {8, 8, 11}, {8, 0, 1}, {99, 99, 11}}) {
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         const auto& buttons = palette_->Buttons();
         const auto& button = **std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Tag == tag; });
@@ -262,7 +210,7 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
     palette_->EnableNumbers(false);
     RunFor(100);
     EXPECT_EQ(Differences(palette_->GetSurface(), ExpectedLook(*palette_, "NUMBER_BTN_BK", "ROUND_BUTTON")), 0);
-    transcript.str("");
+    ClearTranscript();
     Run("trace on\nclick fNumberButtons 35 33\nwait 100");
     EXPECT_TRUE(Matching(Trace(), "fNumberButtons", 1, "rpCue").empty()) << "a disabled button does not beep";
 }
@@ -293,7 +241,7 @@ TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
     EXPECT_TRUE(console.back().contains("Desactivating controls... Success")) << console.back().toStdString();
 
     // The cycle leaves the saved backgrounds as it found them: it runs again.
-    transcript.str("");
+    ClearTranscript();
     Activate();
     Request(9);
     RunFor(8000);
@@ -324,7 +272,7 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
         palette_.reset();
         palette_ = MakeForm<TfNumberButtons>();
         fNumberButtons = palette_.get();
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         double now = 0; // since the palette was made
         for (const auto& [at, id] : c.requests) {
@@ -388,12 +336,12 @@ TEST_F(CommandPanel, LightsAndSwitchesOffOneCommandEvery200Ms)
 {
     EXPECT_EQ(Differences(panel_->GetSurface(), DarkPanel()), 0) << "sockets on the plate at start";
     for (const auto& [id, enabled] : std::vector<std::pair<int, bool>>{{6, true}, {9, false}}) {
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         Request(static_cast<std::uint8_t>(id));
         RunFor(1200);
         Run("trace off");
-        const auto events = Events(transcript.str());
+        const auto events = Trace();
         const auto steps = Matching(events, "fCommandButtons", id, "rpStep");
         ASSERT_EQ(steps.size(), 4u) << "Id " << id;
         for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].t - steps[i - 1].t, 200) << "Id " << id;
@@ -407,16 +355,16 @@ TEST_F(CommandPanel, EnableCommandsAndIgnationSwitchAllAtOnce)
 {
     panel_->EnableCommands(true);
     Run("trace on\nwait 100");
-    auto redraws = Matching(Events(transcript.str()), "fCommandButtons", 41, "rpStep");
+    auto redraws = Matching(Trace(), "fCommandButtons", 41, "rpStep");
     ASSERT_EQ(redraws.size(), 4u);
     EXPECT_EQ(redraws.front().t, redraws.back().t) << "no stepping";
     EXPECT_EQ(Differences(panel_->GetSurface(), LitPanel()), 0) << "pressed or not, a command shows at 150";
 
     // Ignation: the beep, then all four go dark at once.
-    transcript.str("");
+    ClearTranscript();
     const QPoint at = Centre(*panel_->bIgnation);
     Run("click fCommandButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 100");
-    const auto events = Events(transcript.str());
+    const auto events = Trace();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].id, 1);
     for (const auto& button : panel_->Buttons()) EXPECT_FALSE(button->Enabled());

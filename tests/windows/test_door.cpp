@@ -13,18 +13,9 @@
 #include "layered_image.h"
 #include "main_form.h"
 #include "rect.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
-
-// A main window that only receives: the trace shows what reaches it.
-class QuietMain : public TfMain {
-public:
-    QuietMain() : TfMain(1) {}
-    void FormCreate() override { TfLayeredForm::FormCreate(); }
-    void FormDestroy() override { TfLayeredForm::FormDestroy(); }
-    void Render(TRenderMessage&) override {}
-};
 
 // Plays through the stage's output and notes when and how loud each sound starts.
 class RecordingOutput : public platform::AudioOutput {
@@ -51,22 +42,6 @@ public:
 
 private:
     platform::AudioOutput& inner_;
-};
-
-// Pixels where two images differ over a region of both.
-int Differences(const QImage& a, const QImage& b, const QRect& region)
-{
-    int count = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        for (int x = region.left(); x <= region.right(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-    }
-    return count;
-}
-
-// A surface with no window, to compose the expected looks on.
-struct Canvas : platform::SurfaceHost {
-    QSize OuterSize() const override { return {TfDoor::ClientWidth, TfDoor::ClientHeight}; }
-    void Present(const QImage&, std::uint8_t) override {}
 };
 
 // The door's looks composed straight from its images, layer over layer on
@@ -103,7 +78,7 @@ private:
     std::unique_ptr<Bitmap32> pad_ = LoadPngToBmp("DOOR");
     std::unique_ptr<Bitmap32> light_ = LoadPngToBmp("DOOR_LIGHT");
     std::unique_ptr<Bitmap32> red_light_ = LoadPngToBmp("DOOR_RED_LIGHT");
-    Canvas canvas_;
+    Canvas canvas_{QSize(TfDoor::ClientWidth, TfDoor::ClientHeight)};
     TLayeredImage image_;
 };
 
@@ -189,7 +164,7 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
 {
     Run("wait 100");
     EXPECT_EQ(InnerAlpha(), 255) << "the closed pad hides the grid";
-    Run("shot /tmp/door-closed.png\ntrace on");
+    Run("shot " + ScreenshotPath("door-closed.png") + "\ntrace on");
     const double start = session.Clock().Now();
     Request(TfDoor::idOpen);
     RunTo(start + 2000);
@@ -212,7 +187,7 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
     EXPECT_EQ(Count("sound LOCKDOOR"), 5);
     EXPECT_EQ(Count("sound SLIDEDOOR"), 1);
 
-    Run("wait 1000\nshot /tmp/door-open.png");
+    Run("wait 1000\nshot " + ScreenshotPath("door-open.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Opening pad... Success\n")) << display_.VisibleText().toStdString();
     EXPECT_FALSE(Contains("report:"));
 }
@@ -238,7 +213,7 @@ TEST_F(DoorPanel, ClosingSlidesBackThenRunsTheLightsAndLocksToStandBy)
     EXPECT_EQ(output_.plays, (std::vector<Start>{{start, 1.0f}, {t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f},
                                                  {t + 120, 0.2f}, {t + 160, 0.2f}}));
 
-    Run("wait 2000\nshot /tmp/door-closed-again.png");
+    Run("wait 2000\nshot " + ScreenshotPath("door-closed-again.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Stand by")) << display_.VisibleText().toStdString();
     EXPECT_EQ(InnerAlpha(), 255);
 
@@ -272,7 +247,7 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         fDoor = door_.get();
         RunFor(100);
         if (start_open) OpenQuietly();
-        transcript.str("");
+        ClearTranscript();
         Run("trace on");
         if (first) Request(first);
         Run("wait 2000");

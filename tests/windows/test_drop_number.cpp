@@ -10,7 +10,7 @@
 #include "drop_number.h"
 #include "forms.h"
 #include "main_form.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
     };
     for (const auto& [number, released_at, last_frame, drops_told] :
          std::vector<Case>{{7, 1400, QRect(), 1}, {99, 600, QRect(85, 85, 30, 30), 0}}) {
-        transcript.str("");
+        ClearTranscript();
         const double start = session.Clock().Now();
         Run("trace on");
         TfDropNumber* drop = TfDropNumber::Open(QRect(200, 200, 30, 30), Refused(number));

@@ -14,7 +14,7 @@
 #include "number_buttons.h"
 #include "program.h"
 #include "stage_desktop.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 TEST_F(WindowStage, AnyErrorInAnEventReachesTheReportAndTheProgramGoesOn)
 {

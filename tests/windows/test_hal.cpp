@@ -8,18 +8,9 @@
 #include "forms.h"
 #include "hal.h"
 #include "main_form.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
-
-// A main window that only receives: the trace shows what reaches it.
-class QuietMain : public TfMain {
-public:
-    QuietMain() : TfMain(1) {}
-    void FormCreate() override { TfLayeredForm::FormCreate(); }
-    void FormDestroy() override { TfLayeredForm::FormDestroy(); }
-    void Render(TRenderMessage&) override {}
-};
 
 // Where an overlay image is most opaque: there the eye's look changes most.
 QPoint MostOpaque(const char* resource)
@@ -145,7 +136,7 @@ TEST_F(EyePanel, PowerOnLightsTheEyeOverAHundredStepsAndGreets)
     EXPECT_TRUE(Contains("[4000] fHAL 76 rpSoundStart"));
     EXPECT_EQ(Eye(eye), Lit(eye)) << "fully lit after the last step";
 
-    Run("wait 2500\nshot /tmp/hal-power-on.png");
+    Run("wait 2500\nshot " + ScreenshotPath("hal-power-on.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Hello Dave\n\nPress PLAY to start")) << display_.VisibleText().toStdString();
 }
 
@@ -227,7 +218,7 @@ TEST_F(EyePanel, PowerOffChainsTheVoicesThroughTheSongToTheStarAndTheEnd)
     // The star shows fully at the end of its fade-in, on its own.
     EXPECT_EQ(hal_->Image->Blend().SourceConstantAlpha, 255);
     const QImage desktop = session.Desktop().Compose();
-    desktop.save("/tmp/hal-star.png");
+    desktop.save(QString::fromStdString(ScreenshotPath("hal-star.png")));
     const QPoint star = MostOpaque("STAR");
     const QRgb want = LoadPngToBmp("STAR")->pixel(star);
     ASSERT_EQ(qAlpha(want), 255);

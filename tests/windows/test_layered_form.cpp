@@ -5,7 +5,7 @@
 #include "assertion.h"
 #include "layered_form.h"
 #include "qt_desktop.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 

@@ -32,36 +32,9 @@
 #include "number_buttons.h"
 #include "program.h"
 #include "ramp.h"
-#include "console_watch.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
-
-// One handled message of the trace: "[t] window id phase step/count data".
-struct Event {
-    double t;
-    std::string window;
-    int id;
-    std::string phase;
-    int step;
-    int count;
-    std::uint32_t data;
-};
-
-// A place in the transcript and its time as the transcript shows it.
-struct Mark {
-    std::size_t at = 0;
-    double t = 0;
-};
-
-// One "[t] sound NAME" line.
-struct Sound {
-    double t;
-    std::string name;
-};
-
-// The colour of the empty screen behind the windows.
-const QColor Desktop(46, 52, 64);
 
 // The designed places of the buttons and the grid, in the main window.
 constexpr QRect OffBounds = layout::OffButton;
@@ -77,40 +50,6 @@ std::uint32_t CellData(int col, int row)
 {
     return (std::uint32_t(row) << 16) | std::uint32_t(col);
 }
-
-// Pixels where two regions of the same size differ.
-int Differences(const QImage& a, QRect in_a, const QImage& b, QRect in_b)
-{
-    int count = 0;
-    for (int y = 0; y < in_a.height(); ++y) {
-        for (int x = 0; x < in_a.width(); ++x) {
-            count += a.pixel(in_a.x() + x, in_a.y() + y) != b.pixel(in_b.x() + x, in_b.y() + y);
-        }
-    }
-    return count;
-}
-
-int Differences(const QImage& a, const QImage& b, QRect region)
-{
-    return Differences(a, region, b, region);
-}
-
-// A surface as it looks on the empty screen, where nothing covers it.
-QImage OnScreen(const QImage& surface)
-{
-    QImage screen(surface.size(), QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Desktop);
-    QPainter painter(&screen);
-    painter.drawImage(0, 0, surface);
-    painter.end();
-    return screen.convertToFormat(QImage::Format_RGB32);
-}
-
-// A surface with no window, to compose the expected look from the images.
-struct Canvas : platform::SurfaceHost {
-    QSize OuterSize() const override { return layout::MainSize; }
-    void Present(const QImage&, std::uint8_t) override {}
-};
 
 // The main window's picture composed straight from the images: the
 // background, the grid picture and the two round buttons make its resting
@@ -140,7 +79,7 @@ public:
     const QImage& Surface() const { return image_.Surface(); }
 
 private:
-    Canvas canvas_;
+    Canvas canvas_{QSize(700, 505)};
     TLayeredImage image_;
 };
 
@@ -192,15 +131,9 @@ std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_l
 
 } // namespace
 
-class MainWindow : public WindowStage {
+class MainWindow : public ProgramStage {
 protected:
-    MainWindow()
-    {
-        Run("trace on");
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
-    }
-    ~MainWindow() override { program_.reset(); }
+    MainWindow() : ProgramStage(true) {}
     // No assertion reached the error report.
     void TearDown() override
     {
@@ -209,61 +142,6 @@ protected:
         EXPECT_EQ(at, std::string::npos) << all.substr(at, all.find('\n', at) - at);
     }
 
-    double Now() { return session.Clock().Now(); }
-
-    // A point in the transcript, taken before an action: what follows it is
-    // what the action caused (a click's handlers may already move the clock).
-    Mark Here() { return {transcript.view().size(), std::round(Now())}; }
-
-    // Runs until nothing moves, types or sounds any more (or the program
-    // ended), watching every line the console completes.
-    void Settle(double limit_ms = 60000)
-    {
-        const double end = Now() + limit_ms;
-        while (!session.Ended() && Now() < end && !session.Clock().RunUntilQuiet(std::min(25.0, end - Now()))) {
-            WatchConsole();
-        }
-        WatchConsole();
-    }
-    // Runs for `ms`, watching the console.
-    void Advance(double ms)
-    {
-        const double end = Now() + ms;
-        while (!session.Ended() && Now() < end) {
-            session.Clock().RunFor(std::min(25.0, end - Now()));
-            WatchConsole();
-        }
-    }
-    // Runs in small slices until `done`, at most `limit_ms`.
-    bool RunUntil(const std::function<bool()>& done, double limit_ms = 30000, double slice = 1)
-    {
-        const double end = Now() + limit_ms;
-        while (!done() && !session.Ended() && Now() < end) {
-            session.Clock().RunFor(slice);
-            WatchConsole();
-        }
-        return done();
-    }
-
-    void WatchConsole() { console_.Look(); }
-    const std::vector<std::string>& ConsoleLines() const { return console_.Lines(); }
-    std::vector<std::string> ConsoleLinesSince(std::size_t from) const { return console_.LinesSince(from); }
-    std::string ConsoleText() const { return fDisplay->VisibleText().toStdString(); }
-
-    void ClickPlay() { Run("click fMain bPlay"); }
-    void ClickOff() { Run("click fMain bOff"); }
-    // A palette button: a digit 1 to 9, or 99 for delete.
-    void Choose(int number)
-    {
-        Run("click fNumberButtons " + (number == 99 ? std::string("SpeedButton1") : "bNb" + std::to_string(number)));
-    }
-    void ClickCell(int col, int row) { Run("click fMain cell " + std::to_string(col) + " " + std::to_string(row)); }
-    enum Command { Load = 0, Save = 1, New = 2, Ignation = 3 };
-    void Click(Command command)
-    {
-        static const char* const names[] = {"bLoad", "bSave", "bNew", "bIgnation"};
-        Run(std::string("click fCommandButtons ") + names[command]);
-    }
 
     // Up to the invitation to press PLAY.
     void Start()
@@ -309,67 +187,6 @@ protected:
         return file.readAll().toStdString();
     }
 
-    // The handled messages after `from`, of one window, Id and phase where given.
-    std::vector<Event> Events(const std::string& window = {}, int id = -1, const std::string& phase = {},
-                              const Mark& from = {})
-    {
-        // Parsed once, line by line, as the transcript grows: tests ask often.
-        static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (rp\w+) (\d+)/(\d+) (\d+))");
-        const std::string_view all = transcript.view();
-        for (std::size_t end; (end = all.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
-            std::smatch m;
-            const std::string text(all.substr(parsed_, end - parsed_));
-            if (std::regex_match(text, m, line)) {
-                parsed_events_.emplace_back(parsed_, Event{std::stod(m[1]), m[2], std::stoi(m[3]), m[4], std::stoi(m[5]),
-                                                           std::stoi(m[6]), static_cast<std::uint32_t>(std::stoul(m[7]))});
-            }
-        }
-        std::vector<Event> events;
-        for (const auto& [at, e] : parsed_events_) {
-            if (at >= from.at && (window.empty() || e.window == window) && (id < 0 || e.id == id) &&
-                (phase.empty() || e.phase == phase)) {
-                events.push_back(e);
-            }
-        }
-        return events;
-    }
-    std::vector<Sound> Sounds(const Mark& from = {}) const
-    {
-        static const std::regex line(R"(\[(\d+)\] sound (\S+))");
-        const std::string all(transcript.view().substr(from.at));
-        std::vector<Sound> sounds;
-        for (std::sregex_iterator it(all.begin(), all.end(), line), end; it != end; ++it) {
-            sounds.push_back({std::stod((*it)[1]), (*it)[2]});
-        }
-        return sounds;
-    }
-    std::vector<std::string> SoundNames(const Mark& from = {}) const
-    {
-        std::vector<std::string> names;
-        for (const Sound& s : Sounds(from)) names.push_back(s.name);
-        return names;
-    }
-    int CountSounds(const std::string& name, const Mark& from = {}) const
-    {
-        const auto names = SoundNames(from);
-        return static_cast<int>(std::count(names.begin(), names.end(), name));
-    }
-    double SoundTime(const std::string& name, const Mark& from = {}) const
-    {
-        for (const Sound& s : Sounds(from)) {
-            if (s.name == name) return s.t;
-        }
-        return -1;
-    }
-    // The time of the first transcript line holding `text`, or -1.
-    double TimeOf(const std::string& text, const Mark& from = {}) const
-    {
-        const std::string all(transcript.view().substr(from.at));
-        const auto at = all.find(text);
-        if (at == std::string::npos) return -1;
-        return std::strtod(all.c_str() + all.rfind('[', at) + 1, nullptr);
-    }
-
     // Where the main window is on the screen, and a region of it there.
     QPoint MainAt() const { return fMain->BoundsRect().topLeft(); }
     QRect OnScreenAt(const QRect& region) const { return region.translated(MainAt()); }
@@ -380,24 +197,6 @@ protected:
     }
     const QImage& MainSurface() const { return fMain->GetSurface(); }
 
-    // Every grid text and model cell, row by row ('0' for empty).
-    std::string GridTexts() const
-    {
-        std::string all;
-        for (int i = 0; i < 81; ++i) {
-            const std::string& text = fMain->Grid.texts[i];
-            all += text.empty() ? "0" : text;
-        }
-        return all;
-    }
-    std::string ModelCells() const
-    {
-        std::string all;
-        for (int row = 0; row < 9; ++row) {
-            for (int col = 0; col < 9; ++col) all += std::to_string(fMain->Sudoku().GetCell(col, row));
-        }
-        return all;
-    }
     static std::string Joined(const Rows& rows)
     {
         std::string all;
@@ -415,11 +214,7 @@ protected:
                            [&](const auto& b) { return b->Enabled() == enabled; });
     }
 
-    std::unique_ptr<Program> program_;
     QTemporaryDir dir_;
-    ConsoleWatch console_;
-    std::size_t parsed_ = 0;
-    std::vector<std::pair<std::size_t, Event>> parsed_events_;
 };
 
 // ------------------------------------------------------------------ start
@@ -713,7 +508,7 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
     const QImage last = session.Desktop().Compose();
     int shown = 0;
     for (int y = 0; y < last.height(); ++y) {
-        for (int x = 0; x < last.width(); ++x) shown += last.pixel(x, y) != Desktop.rgb();
+        for (int x = 0; x < last.width(); ++x) shown += last.pixel(x, y) != ScreenColour.rgb();
     }
     EXPECT_EQ(shown, 0);
 

@@ -17,45 +17,25 @@
 #include "named_points.h"
 #include "number_buttons.h"
 #include "program.h"
-#include "window_stage.h"
+#include "stage_kit.h"
 
 namespace {
 
 const char* const Satellites[] = {"fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons"};
 
-// Client points of the main window.
-const QPoint PlayButton = layout::Middle(layout::PlayButton);
-const QPoint OffButton = layout::Middle(layout::OffButton);
+// Client points of the main window's plain parts.
 const QPoint PanelRight(680, 300); // the panel's plain metal, right of the console
 const QPoint PanelBottom(300, 485); // below the palette
 
-QPoint CellPoint(int col, int row)
-{
-    return layout::Middle(layout::Cell(col, row));
-}
-
 } // namespace
 
-class WindowManager : public WindowStage {
+class WindowManager : public ProgramStage {
 public:
-    WindowManager()
-    {
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
-    }
-    ~WindowManager() override { program_.reset(); }
     void TearDown() override { EXPECT_FALSE(Contains("report:")) << transcript.str(); }
 
     platform::StageDesktop& Desktop() { return session.Desktop(); }
+    // One run until quiet, without watching the console.
     void Settle(double limit_ms = 60000) { session.Clock().RunUntilQuiet(limit_ms); }
-    void Click(const std::string& window, QPoint at)
-    {
-        Run("click " + window + " " + std::to_string(at.x()) + " " + std::to_string(at.y()));
-    }
-    void Choose(int digit)
-    {
-        Run("click fNumberButtons bNb" + std::to_string(digit));
-    }
     void Start()
     {
         Settle(20000);
@@ -64,7 +44,7 @@ public:
     void OpenControls()
     {
         Start();
-        Click("fMain", PlayButton);
+        Click("fMain", PlayPoint);
         Settle(30000);
         ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
     }
@@ -79,8 +59,9 @@ public:
         return places;
     }
 
+    using StageKit::Choose;
+    using StageKit::Click;
     using WindowStage::session;
-    std::unique_ptr<Program> program_;
 };
 
 TEST_F(WindowManager, OnlyTheLeftButtonsDoubleClickOnTheEyeEndsTheProgram)
@@ -144,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Moment{"PoweringOff",
                            [](WindowManager& t) {
                                t.OpenControls();
-                               t.Click("fMain", OffButton);
+                               t.Click("fMain", OffPoint);
                                // Into the main window's fade.
                                for (int i = 0; i < 3000 && fMain->Image->Blend().SourceConstantAlpha > 128; ++i) {
                                    t.session.Clock().RunFor(100);
@@ -207,7 +188,7 @@ TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
         }
     };
     // The buttons, disabled until the power-on ends, are no handle.
-    for (const Case& c : {Case{PanelRight, true}, Case{PanelBottom, true}, Case{OffButton, false}, Case{PlayButton, false}}) {
+    for (const Case& c : {Case{PanelRight, true}, Case{PanelBottom, true}, Case{OffPoint, false}, Case{PlayPoint, false}}) {
         press(c);
     }
     OpenControls();
