@@ -45,6 +45,26 @@ struct TGridControl {
 
 class TfMain : public TfLayeredForm {
 public:
+    // Ids of the main window; the numbers are what other windows post.
+    enum MainId : std::uint8_t {
+        idBeep = 1,
+        idOpen = 6,          // PLAY with the door closed: open the door
+        idDoorOpened = 7,    // from the door: activate the controls
+        idClose = 9,         // PLAY with the door open: deactivate the controls
+        idControlsOff = 10,  // from the palette: close the door
+        idPowerOff = 13,
+        idFadeOut = 14,      // from the eye: Data is the step interval
+        idReveal = 20,
+        idUnsolvable = 21,
+        idGridPicture = 31,
+        idPlaced = 36,
+        idRefused = 37,
+        idClear = 38,
+        idShowPlaced = 39,
+        idButtonLook = 41,
+        idRoundButtons = 42,
+    };
+
     // Seeds the reveal's shuffle (from the clock at start).
     explicit TfMain(std::uint32_t random_seed);
 
@@ -116,6 +136,7 @@ private:
     // The drop whose message this is, taken from its queue; without one (a
     // cue nobody's drop posted) the current cell and selection stand in.
     TDropOutcome TakeDrop(std::deque<TDropOutcome>& queue);
+    static QString WithNumber(std::string_view key, std::int64_t number);
     static std::uint32_t CellData(int col, int row) { return (std::uint32_t(row) << 16) | std::uint32_t(col); }
 
     std::unique_ptr<TSudoku> sudoku_;
