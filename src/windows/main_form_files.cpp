@@ -2,7 +2,6 @@
 #include "main_form.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "display.h"
 #include "forms.h"
@@ -77,18 +76,7 @@ void TfMain::SaveGrid()
         const int number = CellNumber(i % 9, i / 9);
         digits[i] = static_cast<std::uint8_t>(number >= 1 && number <= 9 ? number : 0);
     }
-    const std::string text = WriteGrid(digits);
-    // Written beside the target and renamed over it only when complete, so
-    // a failed save never leaves a truncated file behind. The explicit flush
-    // matters: commit() ignores a write that fails as it flushes (a full
-    // disk) and would rename the empty file over the old one.
-    // In a folder the user may not write (a shared folder, say), the
-    // temporary file cannot be made: a file there that the user may write
-    // is then written in place, as any editor would.
-    QSaveFile file(QString::fromStdString(*path));
-    file.setDirectWriteFallback(true);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                       file.flush() && file.commit();
+    // Whole or not at all: a failed save never leaves a truncated file behind.
+    const bool saved = WriteGridFile(*path, WriteGrid(digits)).ok;
     fDisplay->PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
 }
