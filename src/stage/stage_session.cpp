@@ -14,12 +14,6 @@
 
 namespace {
 
-const char* PhaseName(std::uint8_t phase)
-{
-    static const char* names[] = {"rpCue", "rpBegin", "rpStep", "rpEnd", "rpSoundStart", "rpSoundLevel", "rpSoundEnd"};
-    return phase < 7 ? names[phase] : "rp?";
-}
-
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream in(line);
@@ -144,9 +138,13 @@ void StageSession::FlushStayOnTop()
 void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
 {
     if (!trace_) return;
+    // "fMain 36 idPlaced rpCue 0/0 0": the window, the Id with the window's
+    // name for it ("?" if it has none), the phase, Step/Count and Data.
+    const platform::RenderParam param = platform::UnpackRenderParam(wparam);
+    const char* id_name = clock_.IdNameOf(window, param.id);
     std::ostringstream line;
-    line << clock_.WindowName(window) << " " << (wparam & 0xFF) << " " << PhaseName((wparam >> 8) & 0xFF) << " "
-         << ((wparam >> 16) & 0xFF) << "/" << (wparam >> 24) << " " << lparam;
+    line << clock_.WindowName(window) << " " << int{param.id} << " " << (id_name ? id_name : "?") << " "
+         << platform::PhaseName(param.phase) << " " << int{param.step} << "/" << int{param.count} << " " << lparam;
     Line(line.str());
 }
 

@@ -10,6 +10,22 @@
 
 class TfCommandButtons : public TfLayeredForm {
 public:
+    // Ids of the command panel's sequences; 6 and 9 are what the main window posts.
+    enum CommandId : std::uint8_t {
+        idPlainSound = 0,   // the reports of the beep, not followed
+        idBeep = 1,         // a button pressed (TSpeedButton::idPressed)
+        idLightButtons = 6, // buttons lit one by one
+        idSwitchOff = 9,    // buttons switched off one by one
+        idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
+        idStartUp = 42,     // sockets under the buttons
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idLightButtons, "idLightButtons"},
+        {idSwitchOff, "idSwitchOff"}, {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
+    };
+
     static constexpr int ClientWidth = 230;
     static constexpr int ClientHeight = 60;
 
@@ -44,3 +60,7 @@ private:
     // so a disabled button's redraw must not clear its socket away.
     bool started_up_ = false;
 };
+
+static_assert(platform::UniqueIds(TfCommandButtons::IdNames));
+static_assert(TfCommandButtons::idBeep == TSpeedButton::idPressed &&
+              TfCommandButtons::idRedraw == TSpeedButton::idLookChanged);

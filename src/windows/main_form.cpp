@@ -44,7 +44,7 @@ TfMain::TfMain(std::uint32_t random_seed)
 void TfMain::FormCreate()
 {
     TfLayeredForm::FormCreate();
-    PlayEffect(0, "STARTUP", 1.0);
+    PlayEffect(idPlainSound, "STARTUP", 1.0);
     sudoku_ = std::make_unique<TSudoku>();
     background_ = LoadPngToBmp("BACKGROUND");
     round_button_ = LoadPngToBmp("ROUND_BUTTON");
@@ -89,7 +89,7 @@ void TfMain::Arrange()
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Move(fDisplay->Position().x(), door_bottom - fCommandButtons->Height());
     fCommandButtons->Window().Show();
-    PostRender(HandleOf(fHAL), 92, 0);
+    PostRender(HandleOf(fHAL), TfHAL::idPowerOn, 0);
     StartRendering(idGridPicture, 1, 0, 40);
     StartRendering(idRoundButtons, 1, 0, 40);
 }
@@ -155,7 +155,7 @@ void TfMain::AbsorbWindow(TfLayeredForm& form)
 
 void TfMain::bPlayClick()
 {
-    PostRender(HandleOf(fHAL), 78, 0);
+    PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
     PostRender(Handle(), fDoor && fDoor->Opened ? idClose : idOpen, 0);
 }
 
@@ -169,7 +169,7 @@ void TfMain::bOffClick()
 void TfMain::bOffMouseEnter()
 {
     if (bOff->Enabled()) {
-        PostRender(HandleOf(fHAL), 73, 0);
+        PostRender(HandleOf(fHAL), TfHAL::idJustWhat, 0);
     }
 }
 
@@ -224,7 +224,7 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         const auto count = static_cast<std::uint8_t>(Resolved.size());
         std::uint32_t interval = 1;
         if (count > 0) {
-            PostRender(HandleOf(fHAL), 78, 0);
+            PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
             PlayEffect(idReveal, "PROCESSING", 1.0);
             interval = static_cast<std::uint32_t>(SoundLength("PROCESSING")) / count;
         }
@@ -235,7 +235,7 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         StartRendering(idUnsolvable, 1, 0, 40);
         break;
     default:
-        break; // 31, 42 and the rest are never requested
+        break; // idGridPicture, idRoundButtons and the rest are never requested
     }
 }
 
@@ -243,35 +243,35 @@ void TfMain::RenderPower(TRenderMessage& msg)
 {
     switch (msg.Id) {
     case idOpen:
-        if (msg.Phase == rpStep) PostRender(HandleOf(fDoor), 53, 0);
+        if (msg.Phase == rpStep) PostRender(HandleOf(fDoor), TfDoor::idOpen, 0);
         break;
     case idDoorOpened:                 // wait, then activate the controls
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(1000);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), 6, 0);
-            PostRender(HandleOf(fCommandButtons), 6, 0);
+            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idUncover, 0);
+            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idLightButtons, 0);
         }
         break;
     case idClose:
         if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), 9, 0);
-            PostRender(HandleOf(fCommandButtons), 9, 0);
+            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idSwitchOff, 0);
+            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idSwitchOff, 0);
         }
         break;
     case idControlsOff:                // wait, then close the door
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(1000);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fDoor), 62, 0);
+            PostRender(HandleOf(fDoor), TfDoor::idClose, 0);
         }
         break;
     case idPowerOff:
         if (msg.Phase == rpBegin) {
-            PlayEffect(0, "SHUTDOWN", 1.0);
+            PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
             platform::TheScheduler().Pause(1000);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fHAL), 74, 0);
+            PostRender(HandleOf(fHAL), TfHAL::idStopDave, 0);
             if (fDoor && fDoor->Opened) PostRender(Handle(), idClose, 0);
         }
         break;

@@ -47,7 +47,8 @@ class TfMain : public TfLayeredForm {
 public:
     // Ids of the main window; the numbers are what other windows post.
     enum MainId : std::uint8_t {
-        idBeep = 1,
+        idPlainSound = 0,    // the reports of a sound nobody follows (the beep too)
+        idBeep = 1,          // a button pressed (TSpeedButton::idPressed)
         idOpen = 6,          // PLAY with the door closed: open the door
         idDoorOpened = 7,    // from the door: activate the controls
         idClose = 9,         // PLAY with the door open: deactivate the controls
@@ -61,8 +62,17 @@ public:
         idRefused = 37,
         idClear = 38,
         idShowPlaced = 39,
-        idButtonLook = 41,
+        idButtonLook = 41,   // a button's look changed (TSpeedButton::idLookChanged)
         idRoundButtons = 42,
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idOpen, "idOpen"}, {idDoorOpened, "idDoorOpened"},
+        {idClose, "idClose"}, {idControlsOff, "idControlsOff"}, {idPowerOff, "idPowerOff"},
+        {idFadeOut, "idFadeOut"}, {idReveal, "idReveal"}, {idUnsolvable, "idUnsolvable"},
+        {idGridPicture, "idGridPicture"}, {idPlaced, "idPlaced"}, {idRefused, "idRefused"}, {idClear, "idClear"},
+        {idShowPlaced, "idShowPlaced"}, {idButtonLook, "idButtonLook"}, {idRoundButtons, "idRoundButtons"},
     };
 
     // Seeds the reveal's shuffle (from the clock at start).
@@ -146,3 +156,6 @@ private:
     // posted, the sound started, the digit's showing step started.
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
 };
+
+static_assert(platform::UniqueIds(TfMain::IdNames));
+static_assert(TfMain::idBeep == TSpeedButton::idPressed && TfMain::idButtonLook == TSpeedButton::idLookChanged);

@@ -212,7 +212,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
     case idRefused:
         if (msg.Phase == rpSoundStart) {
             const TDropOutcome drop = TakeDrop(sounding_drops_);
-            PostRender(HandleOf(fHAL), 77, 0);
+            PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
             fDisplay->PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
         }
         break;
@@ -229,7 +229,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         } else if (msg.Phase == rpEnd) {
             Grid.Cells(col, row).clear();
             sudoku_->ClearCell(col, row);
-            PlayEffect(0, "SLAP", 1.0);
+            PlayEffect(idPlainSound, "SLAP", 1.0);
         }
         break;
     case idShowPlaced:

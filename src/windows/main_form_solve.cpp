@@ -58,14 +58,14 @@ void TfMain::RenderSolve(TRenderMessage& msg)
             fDisplay->PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
             fDisplay->PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
             fDisplay->PrintLine(Text("InformationCompleted"));
-            PostRender(HandleOf(fHAL), 79, 0);
+            PostRender(HandleOf(fHAL), TfHAL::idInfoCompleted, 0);
             // PLAY may have switched the controls off meanwhile: lit commands
             // on a closed console would let New or Load into the next reveal.
             if (ControlsOn()) fCommandButtons->EnableCommands(true);
             Grid.Enabled = true;
         }
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
-        PostRender(HandleOf(fHAL), 77, 0);
+        PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
         fDisplay->PrintLine(Text("CannotBeResolved"), true);
         Grid.Enabled = true;
         if (ControlsOn()) {

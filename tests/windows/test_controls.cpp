@@ -22,11 +22,12 @@
 
 namespace {
 
-// One handled message of the trace: "[t] window id phase step/count data".
+// One handled message of the trace: "[t] window id name phase step/count data".
 struct Event {
     double t;
     std::string window;
     int id;
+    std::string name; // the window's name for the Id
     std::string phase;
     int step;
     std::uint32_t data;
@@ -34,12 +35,12 @@ struct Event {
 
 std::vector<Event> Events(const std::string& transcript)
 {
-    static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (rp\w+) (\d+)/(\d+) (\d+))");
+    static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (\S+) (rp\w+) (\d+)/(\d+) (\d+))");
     std::vector<Event> events;
     for (std::sregex_iterator it(transcript.begin(), transcript.end(), line), end; it != end; ++it) {
         const auto& m = *it;
-        events.push_back({std::stod(m[1]), m[2], std::stoi(m[3]), m[4], std::stoi(m[5]),
-                          static_cast<std::uint32_t>(std::stoul(m[7]))});
+        events.push_back({std::stod(m[1]), m[2], std::stoi(m[3]), m[4], m[5], std::stoi(m[6]),
+                          static_cast<std::uint32_t>(std::stoul(m[8]))});
     }
     return events;
 }
@@ -246,7 +247,7 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
         const auto events = Trace();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events[0].window + " " + std::to_string(events[0].id) + " " + events[0].phase,
-                  "fNumberButtons 1 rpCue")
+                  "fNumberButtons 1 idBeep rpCue")
             << "the press beeps before anything else";
         EXPECT_EQ(Matching(events, "fNumberButtons", 41, "rpCue").size(), reports) << "click on " << tag;
         EXPECT_EQ(fMain->SelectedNumber, tag) << "also when the click released the button";

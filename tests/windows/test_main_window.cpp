@@ -36,11 +36,12 @@
 
 namespace {
 
-// One handled message of the trace: "[t] window id phase step/count data".
+// One handled message of the trace: "[t] window id name phase step/count data".
 struct Event {
     double t;
     std::string window;
     int id;
+    std::string name; // the window's name for the Id
     std::string phase;
     int step;
     int count;
@@ -314,14 +315,15 @@ protected:
                               const Mark& from = {})
     {
         // Parsed once, line by line, as the transcript grows: tests ask often.
-        static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (rp\w+) (\d+)/(\d+) (\d+))");
+        static const std::regex line(R"(\[(\d+)\] (\S+) (\d+) (\S+) (rp\w+) (\d+)/(\d+) (\d+))");
         const std::string_view all = transcript.view();
         for (std::size_t end; (end = all.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
             std::smatch m;
             const std::string text(all.substr(parsed_, end - parsed_));
             if (std::regex_match(text, m, line)) {
-                parsed_events_.emplace_back(parsed_, Event{std::stod(m[1]), m[2], std::stoi(m[3]), m[4], std::stoi(m[5]),
-                                                           std::stoi(m[6]), static_cast<std::uint32_t>(std::stoul(m[7]))});
+                parsed_events_.emplace_back(parsed_, Event{std::stod(m[1]), m[2], std::stoi(m[3]), m[4], m[5],
+                                                           std::stoi(m[6]), std::stoi(m[7]),
+                                                           static_cast<std::uint32_t>(std::stoul(m[8]))});
             }
         }
         std::vector<Event> events;
