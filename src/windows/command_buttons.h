@@ -62,5 +62,5 @@ private:
 };
 
 static_assert(platform::UniqueIds(TfCommandButtons::IdNames));
-static_assert(TfCommandButtons::idBeep == TSpeedButton::idPressed &&
-              TfCommandButtons::idRedraw == TSpeedButton::idLookChanged);
+static_assert(int{TfCommandButtons::idBeep} == TSpeedButton::idPressed &&
+              int{TfCommandButtons::idRedraw} == TSpeedButton::idLookChanged);

@@ -158,4 +158,5 @@ private:
 };
 
 static_assert(platform::UniqueIds(TfMain::IdNames));
-static_assert(TfMain::idBeep == TSpeedButton::idPressed && TfMain::idButtonLook == TSpeedButton::idLookChanged);
+static_assert(int{TfMain::idBeep} == TSpeedButton::idPressed &&
+              int{TfMain::idButtonLook} == TSpeedButton::idLookChanged);

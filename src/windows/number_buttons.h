@@ -88,5 +88,5 @@ private:
 };
 
 static_assert(platform::UniqueIds(TfNumberButtons::IdNames));
-static_assert(TfNumberButtons::idBeep == TSpeedButton::idPressed &&
-              TfNumberButtons::idRedraw == TSpeedButton::idLookChanged);
+static_assert(int{TfNumberButtons::idBeep} == TSpeedButton::idPressed &&
+              int{TfNumberButtons::idRedraw} == TSpeedButton::idLookChanged);
