@@ -22,13 +22,13 @@ void TRenderingThread::Start(PostFn post, WindowHandle wnd, std::uint8_t id, std
 
 void TRenderingThread::Execute()
 {
-    post_(Wnd, PackRenderParam(Id, PhaseBegin, Step, Count), Data);
+    post_(Wnd, PackRenderParam(Id, rpBegin, Step, Count), Data);
     while (Step <= Count) {
-        post_(Wnd, PackRenderParam(Id, PhaseStep, Step, Count), Data);
+        post_(Wnd, PackRenderParam(Id, rpStep, Step, Count), Data);
         std::this_thread::sleep_for(std::chrono::milliseconds(Interval));
         ++Step;
     }
-    post_(Wnd, PackRenderParam(Id, PhaseEnd, Step, Count), Data);
+    post_(Wnd, PackRenderParam(Id, rpEnd, Step, Count), Data);
 }
 
 } // namespace platform

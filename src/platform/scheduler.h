@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+
+#include "render_protocol.h"
 
 namespace platform {
 
@@ -25,18 +28,6 @@ public:
 
 using TimerId = std::uint32_t;
 
-// The phases a sequence posts, in the wParam's second byte.
-enum SequencePhase : std::uint8_t { PhaseBegin = 1, PhaseStep = 2, PhaseEnd = 3 };
-
-// wParam of a render message: Id, phase (low 7 bits), Step and Count, OR-ed
-// in 32 bits, so Step 256 (the end of a 255-step sequence) spills into the
-// Count byte, which already has that bit.
-constexpr std::uint32_t PackRenderParam(std::uint8_t id, std::uint8_t phase, std::uint16_t step, std::uint16_t count)
-{
-    return std::uint32_t{id} | (std::uint32_t{phase & 0x7Fu} << 8) | (std::uint32_t{step} << 16) |
-           (std::uint32_t{count} << 24);
-}
-
 class Scheduler {
 public:
     virtual ~Scheduler() = default;
@@ -47,6 +38,9 @@ public:
     virtual void Unregister(WindowHandle window) = 0;
     // A name for traces; does nothing on the desktop.
     virtual void NameWindow(WindowHandle /*window*/, const std::string& /*name*/) {}
+    // The names of the window's Ids, for traces (the table outlives the
+    // window); does nothing on the desktop.
+    virtual void NameIds(WindowHandle /*window*/, std::span<const IdName> /*names*/) {}
 
     // Queues a message for the window. Any thread. Messages of every sender
     // are handled one at a time, in posting order, on the user-interface thread.

@@ -25,11 +25,11 @@ struct Sequence {
 void Continue(SimulatedScheduler& scheduler, std::shared_ptr<Sequence> seq)
 {
     if (seq->step <= seq->count) {
-        scheduler.Post(seq->window, PackRenderParam(seq->id, PhaseStep, seq->step, seq->count), seq->data);
+        scheduler.Post(seq->window, PackRenderParam(seq->id, rpStep, seq->step, seq->count), seq->data);
         ++seq->step;
         scheduler.AtTime(scheduler.Now() + seq->interval, [&scheduler, seq] { Continue(scheduler, seq); });
     } else {
-        scheduler.Post(seq->window, PackRenderParam(seq->id, PhaseEnd, seq->step, seq->count), seq->data);
+        scheduler.Post(seq->window, PackRenderParam(seq->id, rpEnd, seq->step, seq->count), seq->data);
     }
 }
 
@@ -49,6 +49,13 @@ void SimulatedScheduler::Unregister(WindowHandle window)
 {
     targets_.erase(window);
     names_.erase(window); // a drop window per digit: a long run must not keep them all
+    id_names_.erase(window);
+}
+
+const char* SimulatedScheduler::IdNameOf(WindowHandle window, std::uint8_t id) const
+{
+    const auto found = id_names_.find(window);
+    return found != id_names_.end() ? NameOfId(found->second, id) : nullptr;
 }
 
 std::string SimulatedScheduler::WindowName(WindowHandle window) const
@@ -72,7 +79,7 @@ void SimulatedScheduler::StartSequence(WindowHandle window, std::uint8_t id, std
 {
     auto seq = std::make_shared<Sequence>(Sequence{window, id, count, 1, data, interval_ms});
     AtTime(now_, [this, seq] {
-        Post(seq->window, PackRenderParam(seq->id, PhaseBegin, seq->step, seq->count), seq->data);
+        Post(seq->window, PackRenderParam(seq->id, rpBegin, seq->step, seq->count), seq->data);
         Continue(*this, seq);
     });
 }

@@ -32,6 +32,9 @@ public:
     void NameWindow(WindowHandle window, const std::string& name) override { names_[window] = name; }
     // The name given to a window, or "#<handle>".
     std::string WindowName(WindowHandle window) const;
+    void NameIds(WindowHandle window, std::span<const IdName> names) override { id_names_[window] = names; }
+    // The window's name for `id`; nullptr when it has none.
+    const char* IdNameOf(WindowHandle window, std::uint8_t id) const;
     void Post(WindowHandle window, std::uint32_t wparam, std::uint32_t lparam) override;
     void PostTask(std::function<void()> task) override;
     void StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
@@ -82,6 +85,7 @@ private:
     std::deque<Posted> posted_;
     std::unordered_map<WindowHandle, MessageTarget*> targets_;
     std::unordered_map<WindowHandle, std::string> names_;
+    std::unordered_map<WindowHandle, std::span<const IdName>> id_names_;
     WindowHandle next_window_ = 1;
     std::map<TimerId, Timer> timers_;
     TimerId next_timer_ = 1;

@@ -33,7 +33,7 @@ void TfLayeredForm::HandleMessage(std::uint32_t wparam, std::uint32_t lparam)
 
 void TfLayeredForm::Render(TRenderMessage& msg)
 {
-    if (msg.Id == 1) {
+    if (msg.Id == TSpeedButton::idPressed) {
         PlayEffect(0, "BEEP", 1.0);
     }
 }

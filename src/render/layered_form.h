@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ public:
     virtual void FormCreate();
     virtual void FormDestroy();
 
-    // Every posted message of this window. The base plays "BEEP" on Id 1,
-    // whatever the phase.
+    // Every posted message of this window. The base plays "BEEP" on a
+    // button's press (TSpeedButton::idPressed), whatever the phase.
     virtual void Render(TRenderMessage& msg);
 
     void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
@@ -105,10 +106,15 @@ struct FormDeleter {
 template <class T>
 using FormPtr = std::unique_ptr<T, FormDeleter>;
 
+// A window class with a table of its Ids' names (T::IdNames) hands it to
+// the scheduler before its first message, for traces.
 template <class T, class... Args>
 FormPtr<T> MakeForm(Args&&... args)
 {
     FormPtr<T> form(new T(std::forward<Args>(args)...));
+    if constexpr (requires { std::span<const platform::IdName>(T::IdNames); }) {
+        platform::TheScheduler().NameIds(form->Handle(), T::IdNames);
+    }
     form->FormCreate();
     return form;
 }

@@ -7,15 +7,9 @@
 
 #include "scheduler.h"
 
-enum TRenderPhase : std::uint8_t {
-    rpCue = 0,        // a bare request (PostRender)
-    rpBegin = 1,      // a timed sequence starts
-    rpStep = 2,       // one of its steps
-    rpEnd = 3,        // it has ended
-    rpSoundStart = 4, // a sound reports
-    rpSoundLevel = 5,
-    rpSoundEnd = 6,
-};
+// The phases and the packing live with the scheduler, at the bottom.
+using platform::TRenderPhase;
+using enum platform::TRenderPhase;
 
 inline constexpr std::uint32_t WM_USER = 0x0400;
 
@@ -30,11 +24,12 @@ struct TRenderMessage {
 
     static TRenderMessage FromParams(std::uint32_t wparam, std::uint32_t lparam)
     {
+        const platform::RenderParam param = platform::UnpackRenderParam(wparam);
         TRenderMessage msg;
-        msg.Id = static_cast<std::uint8_t>(wparam);
-        msg.Phase = static_cast<TRenderPhase>((wparam >> 8) & 0xFF);
-        msg.Step = static_cast<std::uint8_t>(wparam >> 16);
-        msg.Count = static_cast<std::uint8_t>(wparam >> 24);
+        msg.Id = param.id;
+        msg.Phase = static_cast<TRenderPhase>(param.phase);
+        msg.Step = param.step;
+        msg.Count = param.count;
         msg.Data = lparam;
         return msg;
     }

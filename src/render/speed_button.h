@@ -1,7 +1,8 @@
 // The speed button of the layered windows. The window never shows the
 // button's own painting, so the button tells its window by render messages
-// when its look may have changed: Id 1 on a press (the beep), Id 41 after a
-// release, a group notice or a change of its enabled state.
+// when its look may have changed: idPressed on a press (the beep),
+// idLookChanged after a release, a group notice or a change of its enabled
+// state. Every window with buttons names these two in its own Ids.
 #pragma once
 
 #include <QRect>
@@ -15,6 +16,12 @@ class TfLayeredForm;
 
 class TSpeedButton {
 public:
+    // The Ids the button posts to its window.
+    enum ButtonId : std::uint8_t {
+        idPressed = 1,      // Data 0
+        idLookChanged = 41, // Data is the button's DataId
+    };
+
     // Creates the button on its window with the window's own defaults:
     // disabled, no group, all-up not allowed. The window owns it.
     TSpeedButton(TfLayeredForm& parent, QString name, QRect bounds);

@@ -1,7 +1,9 @@
 #include "grid_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,7 +62,103 @@ GridFileText ReadBounded(int fd, bool nonblocking, int wait_ms)
     return result;
 }
 
+GridFileWritten WriteFailure(int error)
+{
+    return {false, std::strerror(error)};
+}
+
+// Writes all of `text`; false with errno set when the system refuses a part.
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Synced and closed; a sync the file system does not offer is no failure.
+bool SyncAndClose(int fd)
+{
+    const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    const int sync_error = errno;
+    const bool closed = close(fd) == 0;
+    if (!synced) errno = sync_error;
+    return synced && closed;
+}
+
+// The file a path ends at, following symbolic links (128 at most) even where
+// the last target does not exist yet; the path itself past that depth.
+std::string FinalTarget(const std::string& path)
+{
+    std::string target = path;
+    for (int depth = 0; depth < 128; ++depth) {
+        char link[PATH_MAX];
+        const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
+        if (length < 0) return target;
+        std::string next(link, static_cast<std::size_t>(length));
+        const std::size_t slash = target.rfind('/');
+        if (next.front() != '/' && slash != std::string::npos) next = target.substr(0, slash + 1) + next;
+        target = next;
+    }
+    return path;
+}
+
+GridFileWritten WriteInPlace(const std::string& path, const std::string& text)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return WriteFailure(errno);
+    if (!WriteAll(fd, text)) {
+        const int error = errno;
+        close(fd);
+        return WriteFailure(error);
+    }
+    if (!SyncAndClose(fd)) return WriteFailure(errno);
+    return {true, {}};
+}
+
 } // namespace
+
+GridFileWritten WriteGridFile(const std::string& path, const std::string& text)
+{
+    const std::string target = FinalTarget(path);
+    struct stat info {};
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return WriteFailure(EISDIR);
+    if (exists && access(target.c_str(), W_OK) != 0) return WriteFailure(errno);
+
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // Nothing can be made in the folder: the file itself may still be writable.
+        if (error == EACCES) return WriteInPlace(target, text);
+        return WriteFailure(error);
+    }
+    mode_t mode = info.st_mode & 07777;
+    if (!exists) {
+        mode = umask(0);
+        umask(mode);
+        mode = 0666 & ~mode;
+    }
+    const auto fail = [&](int error) {
+        unlink(temporary.c_str());
+        return WriteFailure(error);
+    };
+    if (fchmod(fd, mode) != 0 || !WriteAll(fd, text)) {
+        const int error = errno;
+        close(fd);
+        return fail(error);
+    }
+    if (!SyncAndClose(fd)) return fail(errno);
+    if (rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+    return {true, {}};
+}
 
 GridFileText ReadGridFileText(const std::string& path, int wait_ms)
 {

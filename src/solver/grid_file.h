@@ -1,5 +1,6 @@
-// Reading the start of a grid file: never more than a grid needs, and never
-// hanging on a device or a pipe that has nothing to give.
+// Grid files: reading the start of one, never more than a grid needs and
+// never hanging on a device or a pipe that has nothing to give; and writing
+// one whole or not at all.
 #pragma once
 
 #include <string>
@@ -17,3 +18,18 @@ GridFileText ReadGridFileText(const std::string& path, int wait_ms = 1000);
 
 // The same for an already open descriptor (standard input), read blocking.
 GridFileText ReadGridText(int fd);
+
+struct GridFileWritten {
+    bool ok = false;
+    std::string error; // the system's reason when !ok
+};
+
+// Writes `text` as the file at `path` (through symbolic links to their
+// target). Written beside the target and renamed over it only once complete
+// and synced, so a failed write (a full disk) never leaves a truncated file
+// behind: the old one stays. The file beside it takes the old file's mode,
+// or 0666 less the umask for a new one. In a folder the user may not write
+// (a shared folder, say), where nothing can be made beside the target, a
+// target the user may write is written in place, as any editor would. A
+// folder, a file the user may not write or a missing folder is refused.
+GridFileWritten WriteGridFile(const std::string& path, const std::string& text);

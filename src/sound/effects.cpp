@@ -41,9 +41,9 @@ TSoundData::TSoundData(platform::WindowHandle window, std::uint8_t id, resources
             return; // not playing (any more): nothing to report
         }
         Level = *level;
-        platform::TheScheduler().Post(Window, platform::PackRenderParam(Id, SoundLevelPhase, 0, 0), Level);
+        platform::TheScheduler().Post(Window, platform::PackRenderParam(Id, platform::rpSoundLevel, 0, 0), Level);
     });
-    scheduler.Post(Window, platform::PackRenderParam(Id, SoundStartPhase, 0, 0), 0);
+    scheduler.Post(Window, platform::PackRenderParam(Id, platform::rpSoundStart, 0, 0), 0);
 }
 
 TSoundData::~TSoundData()
@@ -51,7 +51,7 @@ TSoundData::~TSoundData()
     platform::Scheduler& scheduler = platform::TheScheduler();
     scheduler.StopTimer(Timer);
     Stream = {};
-    scheduler.Post(Window, platform::PackRenderParam(Id, SoundEndPhase, 0, 0), Level);
+    scheduler.Post(Window, platform::PackRenderParam(Id, platform::rpSoundEnd, 0, 0), Level);
 }
 
 namespace {

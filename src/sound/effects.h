@@ -16,11 +16,6 @@
 #include "resource_store.h"
 #include "scheduler.h"
 
-// Phases of the sound reports, in the render message's phase byte.
-inline constexpr std::uint8_t SoundStartPhase = 4;
-inline constexpr std::uint8_t SoundLevelPhase = 5;
-inline constexpr std::uint8_t SoundEndPhase = 6;
-
 inline constexpr std::uint32_t SoundLevelInterval = 40; // ms
 
 // One playing sound. Nobody holds it after PlaySound but the end

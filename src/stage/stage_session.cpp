@@ -14,12 +14,6 @@
 
 namespace {
 
-const char* PhaseName(std::uint8_t phase)
-{
-    static const char* names[] = {"rpCue", "rpBegin", "rpStep", "rpEnd", "rpSoundStart", "rpSoundLevel", "rpSoundEnd"};
-    return phase < 7 ? names[phase] : "rp?";
-}
-
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream in(line);
@@ -147,16 +141,21 @@ void StageSession::FlushStayOnTop()
 void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, std::uint32_t lparam)
 {
     if (!trace_) return;
+    // "fMain 36 idPlaced rpCue 0/0 0": the window, the Id with the window's
+    // name for it ("?" if it has none), the phase, Step/Count and Data.
+    const platform::RenderParam param = platform::UnpackRenderParam(wparam);
+    const char* id_name = clock_.IdNameOf(window, param.id);
     TraceRecord record{static_cast<double>(std::llround(clock_.Now())),
                        clock_.WindowName(window),
-                       static_cast<int>(wparam & 0xFF),
-                       PhaseName((wparam >> 8) & 0xFF),
-                       static_cast<int>((wparam >> 16) & 0xFF),
-                       static_cast<int>(wparam >> 24),
+                       int{param.id},
+                       id_name ? id_name : "?",
+                       platform::PhaseName(param.phase),
+                       int{param.step},
+                       int{param.count},
                        lparam};
     std::ostringstream line;
-    line << record.window << " " << record.id << " " << record.phase << " " << record.step << "/" << record.count
-         << " " << record.data;
+    line << record.window << " " << record.id << " " << record.name << " " << record.phase << " " << record.step
+         << "/" << record.count << " " << record.data;
     records_.push_back(std::move(record));
     Line(line.str());
 }

@@ -23,6 +23,7 @@ struct TraceRecord {
     double t;
     std::string window;
     int id;
+    std::string name;  // the window's name for the Id, "?" if it has none
     std::string phase; // "rpStep", ...
     int step;
     int count;

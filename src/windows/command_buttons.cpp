@@ -6,14 +6,6 @@
 
 namespace {
 
-// Ids of the command panel's sequences; 6 and 9 are what the main window posts.
-enum CommandId : std::uint8_t {
-    idLightButtons = 6, // buttons lit one by one
-    idSwitchOff = 9,    // buttons switched off one by one
-    idRedraw = 41,      // a button's state changed
-    idStartUp = 42,     // sockets under the buttons
-};
-
 // Creation order, which is also the order of lighting.
 constexpr PanelButton Table[] = {
     {"bLoad", 1, "Load", 1},

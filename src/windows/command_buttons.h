@@ -11,6 +11,22 @@
 
 class TfCommandButtons : public TfLayeredForm {
 public:
+    // Ids of the command panel's sequences; 6 and 9 are what the main window posts.
+    enum CommandId : std::uint8_t {
+        idPlainSound = 0,   // the reports of the beep, not followed
+        idBeep = 1,         // a button pressed (TSpeedButton::idPressed)
+        idLightButtons = 6, // buttons lit one by one
+        idSwitchOff = 9,    // buttons switched off one by one
+        idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
+        idStartUp = 42,     // sockets under the buttons
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idLightButtons, "idLightButtons"},
+        {idSwitchOff, "idSwitchOff"}, {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
+    };
+
     static constexpr int ClientWidth = layout::CommandsSize.width();
     static constexpr int ClientHeight = layout::CommandsSize.height();
 
@@ -45,3 +61,7 @@ private:
     // so a disabled button's redraw must not clear its socket away.
     bool started_up_ = false;
 };
+
+static_assert(platform::UniqueIds(TfCommandButtons::IdNames));
+static_assert(int{TfCommandButtons::idBeep} == TSpeedButton::idPressed &&
+              int{TfCommandButtons::idRedraw} == TSpeedButton::idLookChanged);

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Tells the main window the pad is open.
-constexpr std::uint8_t idMainDoorOpened = 7;
-
 constexpr std::uint32_t StepInterval = 40;
 constexpr std::uint8_t LockSteps = 5;
 constexpr std::uint8_t RedOffSteps = 10;
@@ -100,7 +97,7 @@ void TfDoor::Render(TRenderMessage& msg)
         break;
     case idOpenRedOn: // red lock light fades in, one lock click per step
         if (msg.Phase == rpStep) {
-            PlayEffect(0, "LOCKDOOR", LockVolume);
+            PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
             Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
         } else if (msg.Phase == rpEnd) {
             StartRendering(idOpenRedOff, RedOffSteps, 0, StepInterval);
@@ -124,14 +121,14 @@ void TfDoor::Render(TRenderMessage& msg)
         break;
     case idSlideOpen:
         if (msg.Phase == rpBegin) {
-            PlayEffect(0, "SLIDEDOOR", 1.0);
+            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
         } else if (msg.Phase == rpStep) {
             DrawSlidingDoor(RampUp(msg, travel));
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
             Opened = true;
             moving_ = false;
-            PostRender(HandleOf(fMain), idMainDoorOpened, 0);
+            PostRender(HandleOf(fMain), TfMain::idDoorOpened, 0); // the pad is open
         }
         break;
 
@@ -145,7 +142,7 @@ void TfDoor::Render(TRenderMessage& msg)
         break;
     case idSlideClosed:
         if (msg.Phase == rpBegin) {
-            PlayEffect(0, "SLIDEDOOR", 1.0);
+            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
         } else if (msg.Phase == rpStep) {
             DrawSlidingDoor(RampDown(msg, travel));
         } else if (msg.Phase == rpEnd) {
@@ -169,7 +166,7 @@ void TfDoor::Render(TRenderMessage& msg)
         break;
     case idCloseRedOn:
         if (msg.Phase == rpStep) {
-            PlayEffect(0, "LOCKDOOR", LockVolume);
+            PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
             Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
         } else if (msg.Phase == rpEnd) {
             StartRendering(idCloseRedOff, RedOffSteps, 0, StepInterval);

@@ -14,6 +14,7 @@ class TfDoor : public TfLayeredForm {
 public:
     // Ids of the door's sequences; the numbers are what other windows post.
     enum DoorId : std::uint8_t {
+        idPlainSound = 0,    // the reports of the lock and slide sounds, not followed
         idStartUp = 52,
         idOpen = 53,         // bare request from the main window
         idOpenRedOn = 54,
@@ -25,6 +26,14 @@ public:
         idLightOff = 64,
         idCloseRedOn = 65,
         idCloseRedOff = 66,
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idStartUp, "idStartUp"}, {idOpen, "idOpen"}, {idOpenRedOn, "idOpenRedOn"},
+        {idOpenRedOff, "idOpenRedOff"}, {idLightOn, "idLightOn"}, {idSlideOpen, "idSlideOpen"},
+        {idClose, "idClose"}, {idSlideClosed, "idSlideClosed"}, {idLightOff, "idLightOff"},
+        {idCloseRedOn, "idCloseRedOn"}, {idCloseRedOff, "idCloseRedOff"},
     };
 
     static constexpr int ClientWidth = layout::DoorSize.width();
@@ -53,3 +62,5 @@ private:
     std::unique_ptr<Bitmap32> DoorFrame, DoorLight, DoorRedLight, Door;
     bool moving_ = false;
 };
+
+static_assert(platform::UniqueIds(TfDoor::IdNames));

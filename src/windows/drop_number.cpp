@@ -10,13 +10,6 @@
 
 namespace {
 
-// Ids of the drop window's sequences, all started by the window itself.
-enum DropId : std::uint8_t {
-    idZoom = 0,         // the big digit shrinks onto the cell
-    idDeleteRipple = 1, // the ripple closes in on the cell
-    idRipple = 40,      // the ripple spreads out from the cell and fades
-};
-
 // The drops alive. Whatever is left when the program's statics go is let go
 // without destruction: the desktop and the clock may be gone by then.
 struct AliveDrops {

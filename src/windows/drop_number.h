@@ -15,6 +15,18 @@
 
 class TfDropNumber : public TfLayeredForm {
 public:
+    // Ids of the drop window's sequences, all started by the window itself.
+    enum DropId : std::uint8_t {
+        idZoom = 0,         // the big digit shrinks onto the cell
+        idDeleteRipple = 1, // the ripple closes in on the cell
+        idRipple = 40,      // the ripple spreads out from the cell and fades
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idZoom, "idZoom"}, {idDeleteRipple, "idDeleteRipple"}, {idRipple, "idRipple"},
+    };
+
     static constexpr int ClientWidth = layout::DropSize.width();
     static constexpr int ClientHeight = layout::DropSize.height();
     static constexpr int DeleteNumber = 99;
@@ -51,3 +63,5 @@ private:
     // ramp of the step, towards the cell.
     QRect Shrunk(const TRenderMessage& msg, QSize from, bool closing) const;
 };
+
+static_assert(platform::UniqueIds(TfDropNumber::IdNames));

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The main window's fade; its Data is the step interval in ms.
-constexpr std::uint8_t idMainFadeOut = 14;
-
 constexpr std::uint32_t StepInterval = 40;
 constexpr std::uint8_t PowerOnSteps = 100;
 constexpr std::uint8_t FadeSteps = 255;
@@ -111,7 +108,7 @@ void TfHAL::Render(TRenderMessage& msg)
                 const std::int32_t both = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
                 const auto interval = static_cast<std::uint32_t>(both / FadeSteps);
                 PlayEffect(idGoodAfternoon, "GOOD_AFTERNOON", 1.0);
-                PostRender(HandleOf(fMain), idMainFadeOut, interval);
+                PostRender(HandleOf(fMain), TfMain::idFadeOut, interval);
                 break;
             }
             case idGoodAfternoon: PlayEffect(idDaisy, "DAISY", 1.0); break;

@@ -32,6 +32,15 @@ public:
         idStarOut = 103,
     };
 
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idFirstVoice, "idFirstVoice"}, {idJustWhat, "idJustWhat"}, {idStopDave, "idStopDave"},
+        {idMyMindIsGoing, "idMyMindIsGoing"}, {idHelloDave, "idHelloDave"}, {idCannotDoThat, "idCannotDoThat"},
+        {idJustOneMoment, "idJustOneMoment"}, {idInfoCompleted, "idInfoCompleted"},
+        {idGoodAfternoon, "idGoodAfternoon"}, {idDaisy, "idDaisy"}, {idLastVoice, "idLastVoice"},
+        {idPowerOn, "idPowerOn"}, {idEyeFade, "idEyeFade"}, {idStarIn, "idStarIn"}, {idStarOut, "idStarOut"},
+    };
+
     static constexpr int ClientWidth = layout::EyeSize.width();
     static constexpr int ClientHeight = layout::EyeSize.height();
     // Levels of the glow: none below the first, full from the second on.
@@ -56,3 +65,5 @@ protected:
 private:
     std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
 };
+
+static_assert(platform::UniqueIds(TfHAL::IdNames));

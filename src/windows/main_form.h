@@ -47,6 +47,36 @@ struct TGridControl {
 
 class TfMain : public TfLayeredForm {
 public:
+    // Ids of the main window; the numbers are what other windows post.
+    enum MainId : std::uint8_t {
+        idPlainSound = 0,    // the reports of a sound nobody follows (the beep too)
+        idBeep = 1,          // a button pressed (TSpeedButton::idPressed)
+        idOpen = 6,          // PLAY with the door closed: open the door
+        idDoorOpened = 7,    // from the door: activate the controls
+        idClose = 9,         // PLAY with the door open: deactivate the controls
+        idControlsOff = 10,  // from the palette: close the door
+        idPowerOff = 13,
+        idFadeOut = 14,      // from the eye: Data is the step interval
+        idReveal = 20,
+        idUnsolvable = 21,
+        idGridPicture = 31,
+        idPlaced = 36,
+        idRefused = 37,
+        idClear = 38,
+        idShowPlaced = 39,
+        idButtonLook = 41,   // a button's look changed (TSpeedButton::idLookChanged)
+        idRoundButtons = 42,
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idOpen, "idOpen"}, {idDoorOpened, "idDoorOpened"},
+        {idClose, "idClose"}, {idControlsOff, "idControlsOff"}, {idPowerOff, "idPowerOff"},
+        {idFadeOut, "idFadeOut"}, {idReveal, "idReveal"}, {idUnsolvable, "idUnsolvable"},
+        {idGridPicture, "idGridPicture"}, {idPlaced, "idPlaced"}, {idRefused, "idRefused"}, {idClear, "idClear"},
+        {idShowPlaced, "idShowPlaced"}, {idButtonLook, "idButtonLook"}, {idRoundButtons, "idRoundButtons"},
+    };
+
     // Seeds the reveal's shuffle (from the clock at start).
     explicit TfMain(std::uint32_t random_seed);
 
@@ -118,6 +148,7 @@ private:
     // The drop whose message this is, taken from its queue; without one (a
     // cue nobody's drop posted) the current cell and selection stand in.
     TDropOutcome TakeDrop(std::deque<TDropOutcome>& queue);
+    static QString WithNumber(std::string_view key, std::int64_t number);
     static std::uint32_t CellData(int col, int row) { return (std::uint32_t(row) << 16) | std::uint32_t(col); }
 
     std::unique_ptr<TSudoku> sudoku_;
@@ -127,3 +158,7 @@ private:
     // posted, the sound started, the digit's showing step started.
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
 };
+
+static_assert(platform::UniqueIds(TfMain::IdNames));
+static_assert(int{TfMain::idBeep} == TSpeedButton::idPressed &&
+              int{TfMain::idButtonLook} == TSpeedButton::idLookChanged);

@@ -10,21 +10,6 @@
 
 namespace {
 
-// Ids of the palette's sequences; 6 and 9 are what the main window posts.
-enum NumberId : std::uint8_t {
-    idUncover = 6,      // the opaque cover fades into the translucent one
-    idCoverAway = 7,    // the translucent cover slides away to the left
-    idLightButtons = 8, // buttons lit one by one
-    idSwitchOff = 9,    // buttons switched off one by one
-    idCoverBack = 10,   // the translucent cover grows back from the left
-    idCover = 11,       // and fades into the opaque one
-    idRedraw = 41,      // a button's state changed
-    idStartUp = 42,     // sockets under the buttons, then the cover
-};
-
-// The main window's Id for "the controls are off".
-constexpr std::uint8_t MainControlsOff = 10;
-
 // Creation order, which is also the order of lighting.
 constexpr PanelButton Table[] = {
     {"bNb6", 6, "6"}, {"bNb8", 8, "8"}, {"bNb9", 9, "9"}, {"bNb5", 5, "5"}, {"bNb1", 1, "1"},
@@ -181,7 +166,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         break;
     case idCoverAway: // translucent cover squeezed towards the left edge
         if (msg.Phase == rpBegin) {
-            PlayEffect(0, "SLIDEDOOR", 1.0);
+            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
         } else if (msg.Phase == rpStep) {
             Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                         Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
@@ -217,7 +202,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         break;
     case idCoverBack: // translucent cover grows from the left edge
         if (msg.Phase == rpBegin) {
-            PlayEffect(0, "SLIDEDOOR", 1.0);
+            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
         } else if (msg.Phase == rpStep) {
             Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                         Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
@@ -232,7 +217,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
-            PostRender(HandleOf(fMain), MainControlsOff, 0);
+            PostRender(HandleOf(fMain), TfMain::idControlsOff, 0);
             FinishTransition(TState::Inactive);
         }
         break;

@@ -13,6 +13,27 @@
 
 class TfNumberButtons : public TfLayeredForm {
 public:
+    // Ids of the palette's sequences; 6 and 9 are what the main window posts.
+    enum NumberId : std::uint8_t {
+        idPlainSound = 0,   // the reports of the slide and the beep, not followed
+        idBeep = 1,         // a button pressed (TSpeedButton::idPressed)
+        idUncover = 6,      // the opaque cover fades into the translucent one
+        idCoverAway = 7,    // the translucent cover slides away to the left
+        idLightButtons = 8, // buttons lit one by one
+        idSwitchOff = 9,    // buttons switched off one by one
+        idCoverBack = 10,   // the translucent cover grows back from the left
+        idCover = 11,       // and fades into the opaque one
+        idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
+        idStartUp = 42,     // sockets under the buttons, then the cover
+    };
+
+    // The names of the Ids, for traces.
+    static constexpr platform::IdName IdNames[] = {
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idUncover, "idUncover"}, {idCoverAway, "idCoverAway"},
+        {idLightButtons, "idLightButtons"}, {idSwitchOff, "idSwitchOff"}, {idCoverBack, "idCoverBack"},
+        {idCover, "idCover"}, {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
+    };
+
     static constexpr int ClientWidth = layout::PaletteSize.width();
     static constexpr int ClientHeight = layout::PaletteSize.height();
     static constexpr int DeleteTag = 99;
@@ -66,3 +87,7 @@ private:
     int turned_ = 0;
     bool numbers_wanted_ = true;
 };
+
+static_assert(platform::UniqueIds(TfNumberButtons::IdNames));
+static_assert(int{TfNumberButtons::idBeep} == TSpeedButton::idPressed &&
+              int{TfNumberButtons::idRedraw} == TSpeedButton::idLookChanged);

@@ -21,3 +21,16 @@ TEST(RenderMessage, PacksTheFourBytesOfWParam)
     EXPECT_EQ(end.Data, 5u);
     EXPECT_EQ(end.WParam(), 0xFF000307u);
 }
+
+TEST(RenderMessage, NamesIdsFromAWindowsTable)
+{
+    static constexpr platform::IdName names[] = {{0, "idZoom"}, {41, "idRedraw"}};
+    static constexpr platform::IdName twice[] = {{6, "idOpen"}, {9, "idClose"}, {6, "idUncover"}};
+    static_assert(platform::UniqueIds(names));
+    static_assert(!platform::UniqueIds(twice), "a number given twice is caught");
+    EXPECT_STREQ(platform::NameOfId(names, 41), "idRedraw");
+    EXPECT_STREQ(platform::NameOfId(names, 0), "idZoom");
+    EXPECT_EQ(platform::NameOfId(names, 1), nullptr);
+    EXPECT_STREQ(platform::PhaseName(rpSoundLevel), "rpSoundLevel");
+    EXPECT_STREQ(platform::PhaseName(7), "rp?");
+}

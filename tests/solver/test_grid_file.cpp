@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,4 +62,65 @@ TEST(GridFile, APipeWithoutAWriterDoesNotHang)
     const GridFileText read = ReadGridFileText(fifo.string(), 200);
     EXPECT_TRUE(read.ok);
     EXPECT_TRUE(read.text.empty());
+}
+
+namespace {
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(GridFile, WritesWholeFilesBesideTheTargetKeepingTheirMode)
+{
+    TempDir dir;
+    const mode_t old_umask = umask(027);
+    const fs::path fresh = dir.path / "fresh.txt";
+    const GridFileWritten made = WriteGridFile(fresh.string(), "new grid\n");
+    umask(old_umask);
+    ASSERT_TRUE(made.ok) << made.error;
+    EXPECT_EQ(Contents(fresh), "new grid\n");
+    EXPECT_EQ(ModeOf(fresh), 0640u) << "0666 less the umask";
+
+    const fs::path kept = dir.path / "kept.txt";
+    std::ofstream(kept) << "a longer old text that the new one replaces\n";
+    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    ASSERT_TRUE(WriteGridFile(kept.string(), "short\n").ok);
+    EXPECT_EQ(Contents(kept), "short\n");
+    EXPECT_EQ(ModeOf(kept), 0604u) << "the old file's mode";
+
+    // Through a link: the link's target is written, the link stays a link.
+    const fs::path link = dir.path / "link.txt";
+    fs::create_symlink("kept.txt", link);
+    ASSERT_TRUE(WriteGridFile(link.string(), "through the link\n").ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Contents(kept), "through the link\n");
+
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
+TEST(GridFile, RefusesWhatCannotBeWrittenAndLeavesNothing)
+{
+    TempDir dir;
+    fs::create_directory(dir.path / "folder");
+    struct Case { fs::path path; const char* error; };
+    for (const auto& [path, error] : std::vector<Case>{{dir.path / "folder", "Is a directory"},
+                                                       {dir.path / "missing" / "grid.txt", "No such file or directory"}}) {
+        const GridFileWritten written = WriteGridFile(path.string(), "grid\n");
+        EXPECT_FALSE(written.ok) << path;
+        EXPECT_EQ(written.error, error) << path;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }

@@ -193,8 +193,8 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
         Run("click fNumberButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 200\ntrace off");
         const auto events = Trace();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events[0].window + " " + std::to_string(events[0].id) + " " + events[0].phase,
-                  "fNumberButtons 1 rpCue")
+        EXPECT_EQ(events[0].window + " " + std::to_string(events[0].id) + " " + events[0].name + " " + events[0].phase,
+                  "fNumberButtons 1 idBeep rpCue")
             << "the press beeps before anything else";
         EXPECT_EQ(Matching(events, "fNumberButtons", 41, "rpCue").size(), reports) << "click on " << tag;
         EXPECT_EQ(fMain->SelectedNumber, tag) << "also when the click released the button";

@@ -174,8 +174,8 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
     EXPECT_FALSE(door_->Opened) << "not before the slide's end";
     EXPECT_EQ(Count("fMain 7"), 0);
     RunTo(start + 5810);
-    EXPECT_TRUE(Contains("[5900] fDoor 57 rpEnd 41/40 0"));
-    EXPECT_TRUE(Contains("[5900] fMain 7 rpCue 0/0 0"));
+    EXPECT_TRUE(Contains("[5900] fDoor 57 idSlideOpen rpEnd 41/40 0"));
+    EXPECT_TRUE(Contains("[5900] fMain 7 idDoorOpened rpCue 0/0 0"));
     EXPECT_TRUE(door_->Opened);
     EXPECT_FALSE(door_->Moving());
     EXPECT_EQ(InnerAlpha(), 0) << "the grid shows through";
@@ -206,7 +206,7 @@ TEST_F(DoorPanel, ClosingSlidesBackThenRunsTheLightsAndLocksToStandBy)
     EXPECT_TRUE(door_->Opened) << "open until the very end";
     RunTo(start + 4810);
     EXPECT_FALSE(door_->Opened);
-    EXPECT_EQ(Count("fDoor 66 rpEnd"), 1);
+    EXPECT_EQ(Count("fDoor 66 idCloseRedOff rpEnd"), 1);
     EXPECT_EQ(Count("fMain"), 0) << "a closing tells nobody";
     using Start = RecordingOutput::Start;
     const double t = start + 2600 + 1600; // the slide, a second's wait, the light going off
@@ -258,9 +258,9 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         EXPECT_EQ(door_->Opened, open_at_end);
         EXPECT_FALSE(door_->Moving());
         // At most the one run the first request started.
-        EXPECT_EQ(Count("fDoor 53 rpBegin"), first == open ? 1 : 0);
-        EXPECT_EQ(Count("fDoor 62 rpBegin"), first == close ? 1 : 0);
-        EXPECT_EQ(Count("fMain 7 rpCue"), first == open ? 1 : 0);
+        EXPECT_EQ(Count("fDoor 53 idOpen rpBegin"), first == open ? 1 : 0);
+        EXPECT_EQ(Count("fDoor 62 idClose rpBegin"), first == close ? 1 : 0);
+        EXPECT_EQ(Count("fMain 7 idDoorOpened rpCue"), first == open ? 1 : 0);
         EXPECT_FALSE(Contains("report:"));
     }
 }

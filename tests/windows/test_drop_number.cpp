@@ -132,18 +132,18 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
         Run("wait 1000\ntrace off");
 
         const std::string trace = transcript.str();
-        EXPECT_EQ(Count(trace, "fMain 37 rpCue"), drops_told) << number;
-        EXPECT_EQ(Count(trace, "fDropNumber 0 rpSound"), 0u) << number << ": a drop never beeps";
+        EXPECT_EQ(Count(trace, "fMain 37 idRefused rpCue"), drops_told) << number;
+        EXPECT_EQ(Count(trace, "fDropNumber 0 idZoom rpSound"), 0u) << number << ": a drop never beeps";
         EXPECT_EQ(Count(trace, "report:"), 0u) << number;
         if (drops_told) {
             // Told right after the ripple started, before its first message.
-            const auto zoom_end = trace.find("fDropNumber 0 rpEnd");
-            const auto told = trace.find("fMain 37 rpCue");
-            const auto ripple = trace.find("fDropNumber 40 rpBegin");
+            const auto zoom_end = trace.find("fDropNumber 0 idZoom rpEnd");
+            const auto told = trace.find("fMain 37 idRefused rpCue");
+            const auto ripple = trace.find("fDropNumber 40 idRipple rpBegin");
             EXPECT_LT(zoom_end, told);
             EXPECT_LT(told, ripple);
-            EXPECT_EQ(trace.find("fDropNumber 0 rpEnd", zoom_end + 1), std::string::npos);
-            EXPECT_NE(trace.find("[" + std::to_string(int(start + 1400)) + "] fDropNumber 40 rpEnd"),
+            EXPECT_EQ(trace.find("fDropNumber 0 idZoom rpEnd", zoom_end + 1), std::string::npos);
+            EXPECT_NE(trace.find("[" + std::to_string(int(start + 1400)) + "] fDropNumber 40 idRipple rpEnd"),
                       std::string::npos);
         }
     }

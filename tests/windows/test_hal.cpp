@@ -130,10 +130,10 @@ TEST_F(EyePanel, PowerOnLightsTheEyeOverAHundredStepsAndGreets)
     EXPECT_NE(Eye(eye), Lit(eye)) << "still lighting up halfway";
 
     Run("wait 2100");
-    EXPECT_TRUE(Contains("[3960] fHAL 92 rpStep 100/100 0"));
-    EXPECT_TRUE(Contains("[4000] fHAL 92 rpEnd 101/100 0"));
-    EXPECT_TRUE(Contains("[4000] fHAL 76 rpCue 0/0 0")) << "asks for its greeting";
-    EXPECT_TRUE(Contains("[4000] fHAL 76 rpSoundStart"));
+    EXPECT_TRUE(Contains("[3960] fHAL 92 idPowerOn rpStep 100/100 0"));
+    EXPECT_TRUE(Contains("[4000] fHAL 92 idPowerOn rpEnd 101/100 0"));
+    EXPECT_TRUE(Contains("[4000] fHAL 76 idHelloDave rpCue 0/0 0")) << "asks for its greeting";
+    EXPECT_TRUE(Contains("[4000] fHAL 76 idHelloDave rpSoundStart"));
     EXPECT_EQ(Eye(eye), Lit(eye)) << "fully lit after the last step";
 
     Run("wait 2500\nshot " + ScreenshotPath("hal-power-on.png"));
@@ -175,10 +175,10 @@ TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
     PostRender(hal_->Handle(), TfHAL::idCannotDoThat, 0);
     RunUntil([&] {
         glowed = glowed || Eye(glow) != Lit(glow);
-        return Contains("fHAL 77 rpSoundEnd");
+        return Contains("fHAL 77 idCannotDoThat rpSoundEnd");
     }, 10000);
     EXPECT_TRUE(glowed);
-    EXPECT_TRUE(Contains("fHAL 77 rpSoundEnd"));
+    EXPECT_TRUE(Contains("fHAL 77 idCannotDoThat rpSoundEnd"));
     EXPECT_EQ(Eye(glow), Lit(glow));
 }
 
@@ -189,31 +189,31 @@ TEST_F(EyePanel, PowerOffChainsTheVoicesThroughTheSongToTheStarAndTheEnd)
     Run("trace on");
     const long start = 8000;
     PostRender(hal_->Handle(), TfHAL::idStopDave, 0);
-    ASSERT_TRUE(RunUntil([&] { return Contains("fHAL 81 rpSoundEnd"); }, 200000));
+    ASSERT_TRUE(RunUntil([&] { return Contains("fHAL 81 idDaisy rpSoundEnd"); }, 200000));
     // The eye has faded out with the song: the desktop shows through it.
     const QImage faded = session.Desktop().Compose();
     EXPECT_EQ(hal_->Image->Blend().SourceConstantAlpha, 0);
     EXPECT_EQ(faded.pixel(EyeLeft + 112, EyeTop + 112), faded.pixel(1200, 1000));
-    ASSERT_TRUE(RunUntil([&] { return Contains("fHAL 102 rpEnd"); }, 10000));
+    ASSERT_TRUE(RunUntil([&] { return Contains("fHAL 102 idStarIn rpEnd"); }, 10000));
 
     const long stop_dave = SoundLength("STOP_DAVE"), my_mind = SoundLength("MY_MIND_IS_GOING");
     const long afternoon = SoundLength("GOOD_AFTERNOON"), daisy = SoundLength("DAISY");
     // Each voice starts when the one before ends; the reports lag by a few ms.
-    const long ends[] = {Time("fHAL 74 rpSoundEnd"), Time("fHAL 75 rpSoundEnd"), Time("fHAL 80 rpSoundEnd"),
-                         Time("fHAL 81 rpSoundEnd")};
+    const long ends[] = {Time("fHAL 74 idStopDave rpSoundEnd"), Time("fHAL 75 idMyMindIsGoing rpSoundEnd"),
+                         Time("fHAL 80 idGoodAfternoon rpSoundEnd"), Time("fHAL 81 idDaisy rpSoundEnd")};
     EXPECT_NEAR(ends[0], start + stop_dave, 50);
     EXPECT_NEAR(ends[1], ends[0] + my_mind, 50);
     EXPECT_NEAR(ends[2], ends[1] + afternoon, 50);
     EXPECT_NEAR(ends[3], ends[2] + daisy, 50);
-    EXPECT_EQ(Time("fHAL 75 rpSoundStart"), ends[0]);
-    EXPECT_EQ(Time("fHAL 81 rpSoundStart"), ends[2]);
+    EXPECT_EQ(Time("fHAL 75 idMyMindIsGoing rpSoundStart"), ends[0]);
+    EXPECT_EQ(Time("fHAL 81 idDaisy rpSoundStart"), ends[2]);
 
     // The main window fades over the last two sounds; the eye over the song.
-    const std::string fade = "fMain 14 rpCue 0/0 " + std::to_string((afternoon + daisy) / 255);
+    const std::string fade = "fMain 14 idFadeOut rpCue 0/0 " + std::to_string((afternoon + daisy) / 255);
     EXPECT_EQ(Time(fade), ends[1]) << fade;
-    EXPECT_EQ(Time("fHAL 97 rpBegin 1/255 0"), ends[2]);
-    EXPECT_EQ(Time("fHAL 97 rpEnd 0/255 0"), ends[2] + 255 * (daisy / 255));
-    EXPECT_EQ(Time("fHAL 102 rpBegin"), ends[3] + 2000) << "two seconds of silence";
+    EXPECT_EQ(Time("fHAL 97 idEyeFade rpBegin 1/255 0"), ends[2]);
+    EXPECT_EQ(Time("fHAL 97 idEyeFade rpEnd 0/255 0"), ends[2] + 255 * (daisy / 255));
+    EXPECT_EQ(Time("fHAL 102 idStarIn rpBegin"), ends[3] + 2000) << "two seconds of silence";
 
     // The star shows fully at the end of its fade-in, on its own.
     EXPECT_EQ(hal_->Image->Blend().SourceConstantAlpha, 255);
@@ -226,7 +226,7 @@ TEST_F(EyePanel, PowerOffChainsTheVoicesThroughTheSongToTheStarAndTheEnd)
 
     ASSERT_TRUE(RunUntil([&] { return session.Ended(); }, 10000));
     // Star in 15 steps, out in 50, each 40 ms, then two more seconds.
-    EXPECT_EQ(Time("] exit"), Time("fHAL 102 rpBegin") + 600 + 2000 + 2000);
+    EXPECT_EQ(Time("] exit"), Time("fHAL 102 idStarIn rpBegin") + 600 + 2000 + 2000);
     EXPECT_NEAR(Time("] exit"), start + stop_dave + my_mind + afternoon + daisy + 2000 + 600 + 2000 + 2000, 200);
     EXPECT_EQ(hal_->Image->Blend().SourceConstantAlpha, 0) << "the star has faded";
     EXPECT_FALSE(Contains("report:"));

@@ -1,0 +1,76 @@
+// The solve and the reveal of the cells it filled.
+#include "main_form.h"
+
+#include "command_buttons.h"
+#include "display.h"
+#include "forms.h"
+#include "hal.h"
+#include "number_buttons.h"
+#include "texts.h"
+
+void TfMain::StartResolution()
+{
+    fDisplay->PrintLine(Text("StartingResolution"), true);
+    Grid.Enabled = false;
+    fNumberButtons->EnableNumbers(false);
+    SelectedNumber = 0;
+    if (!sudoku_->Solve()) {
+        PostRender(Handle(), idUnsolvable, 0);
+        return;
+    }
+    Resolved.clear();
+    for (int row = 0; row < 9; ++row) {
+        for (int col = 0; col < 9; ++col) {
+            if (Grid.Cells(col, row).empty()) {
+                Resolved.emplace_back(col, row);
+                Grid.Cells(col, row) = std::to_string(sudoku_->GetCell(col, row));
+            }
+        }
+    }
+    // Both indices stay below the last entry, so the last empty cell in
+    // reading order is always revealed last.
+    const auto length = static_cast<std::uint32_t>(Resolved.size());
+    for (std::uint32_t k = 0; k < length; ++k) {
+        const std::uint32_t i = random_.Next(length - 1);
+        const std::uint32_t j = random_.Next(length - 1);
+        std::swap(Resolved[i], Resolved[j]);
+    }
+    PostRender(Handle(), idReveal, 0);
+}
+
+bool TfMain::ControlsOn() const
+{
+    return fNumberButtons && fNumberButtons->HeadingOn();
+}
+
+void TfMain::RenderSolve(TRenderMessage& msg)
+{
+    if (msg.Id == idReveal) {
+        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= Resolved.size()) {
+            // A clearing begun before the solve may have emptied the cell
+            // since: then there is nothing to show.
+            const QPoint cell = Resolved[msg.Step - 1];
+            const int digit = CellNumber(cell.x(), cell.y());
+            if (digit >= 1 && digit <= 9) {
+                DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
+            }
+        } else if (msg.Phase == rpEnd) {
+            fDisplay->PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
+            fDisplay->PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
+            fDisplay->PrintLine(Text("InformationCompleted"));
+            PostRender(HandleOf(fHAL), TfHAL::idInfoCompleted, 0);
+            // PLAY may have switched the controls off meanwhile: lit commands
+            // on a closed console would let New or Load into the next reveal.
+            if (ControlsOn()) fCommandButtons->EnableCommands(true);
+            Grid.Enabled = true;
+        }
+    } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
+        PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
+        fDisplay->PrintLine(Text("CannotBeResolved"), true);
+        Grid.Enabled = true;
+        if (ControlsOn()) {
+            fNumberButtons->EnableNumbers(true);
+            fCommandButtons->EnableCommands(true);
+        }
+    }
+}
