@@ -159,6 +159,11 @@ void console::PrintLine(const QString& text, bool clear_first)
     if (fDisplay) fDisplay->PrintLine(text, clear_first);
 }
 
+void console::PrintTime(const QString& caption, long double seconds)
+{
+    if (fDisplay) fDisplay->PrintTime(caption, seconds);
+}
+
 void TfDisplay::PrintTime(const QString& caption, long double seconds)
 {
     // The user's decimal separator; one that is not a single ASCII character

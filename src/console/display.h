@@ -91,4 +91,5 @@ extern TfDisplay* fDisplay;
 namespace console {
 void Print(const QString& text, bool clear_first);
 void PrintLine(const QString& text, bool clear_first = false);
+void PrintTime(const QString& caption, long double seconds);
 } // namespace console

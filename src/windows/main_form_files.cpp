@@ -21,7 +21,7 @@ QString FileName(const std::string& path)
 
 void TfMain::NewGrid()
 {
-    fDisplay->PrintLine(Text("NewGrid"));
+    console::PrintLine(Text("NewGrid"));
     sudoku_->Reset();
     for (std::string& text : Grid.texts) text.clear();
     Image->ClearRect(Grid.BoundsRect(), true);
@@ -54,10 +54,10 @@ void TfMain::LoadGrid()
     }
     const QString name = FileName(*path);
     if (valid) {
-        fDisplay->PrintLine(Text("GridLoaded", name));
+        console::PrintLine(Text("GridLoaded", name));
         Image->Update();
     } else {
-        fDisplay->PrintLine(Text("NotAValidFile", name));
+        console::PrintLine(Text("NotAValidFile", name));
         NewGrid();
     }
     PinWindows();
@@ -78,5 +78,5 @@ void TfMain::SaveGrid()
     }
     // Whole or not at all: a failed save never leaves a truncated file behind.
     const bool saved = WriteGridFile(*path, WriteGrid(digits)).ok;
-    fDisplay->PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
+    console::PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
 }

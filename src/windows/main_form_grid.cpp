@@ -199,7 +199,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
             const TDropOutcome drop = TakeDrop(sounding_drops_);
             showing_drops_.push_back(drop);
             StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
-            fDisplay->PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
+            console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
             // The window shakes with the explosion: up to 3 pixels.
             const int L = Left(), T = Top();
@@ -213,12 +213,12 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         if (msg.Phase == rpSoundStart) {
             const TDropOutcome drop = TakeDrop(sounding_drops_);
             PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
-            fDisplay->PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
+            console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
         }
         break;
     case idClear:
         if (msg.Phase == rpBegin) {
-            fDisplay->PrintLine(Text("CellCleared"));
+            console::PrintLine(Text("CellCleared"));
         } else if (msg.Phase == rpStep) {
             // Fades whatever digit the cell holds now; an overlapping
             // clearing may already have emptied it: then nothing to draw.

@@ -10,7 +10,7 @@
 
 void TfMain::StartResolution()
 {
-    fDisplay->PrintLine(Text("StartingResolution"), true);
+    console::PrintLine(Text("StartingResolution"), true);
     Grid.Enabled = false;
     fNumberButtons->EnableNumbers(false);
     SelectedNumber = 0;
@@ -55,9 +55,9 @@ void TfMain::RenderSolve(TRenderMessage& msg)
                 DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
             }
         } else if (msg.Phase == rpEnd) {
-            fDisplay->PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
-            fDisplay->PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
-            fDisplay->PrintLine(Text("InformationCompleted"));
+            console::PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
+            console::PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
+            console::PrintLine(Text("InformationCompleted"));
             PostRender(HandleOf(fHAL), TfHAL::idInfoCompleted, 0);
             // PLAY may have switched the controls off meanwhile: lit commands
             // on a closed console would let New or Load into the next reveal.
@@ -66,7 +66,7 @@ void TfMain::RenderSolve(TRenderMessage& msg)
         }
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
         PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
-        fDisplay->PrintLine(Text("CannotBeResolved"), true);
+        console::PrintLine(Text("CannotBeResolved"), true);
         Grid.Enabled = true;
         if (ControlsOn()) {
             fNumberButtons->EnableNumbers(true);
