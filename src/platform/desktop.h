@@ -123,8 +123,8 @@ public:
     virtual void Quit() = 0;
 };
 
+// The desktop of this process, installed with the other services.
 Desktop& TheDesktop();
-void InstallDesktop(Desktop* desktop);
 
 // The text of the error report for an exception: an assertion's message and
 // unit, or what any other error says of itself.

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "audio_qt_output.h"
 #include "bitmap32.h"
 #include "program.h"
 #include "qt_desktop.h"
 #include "realtime_scheduler.h"
+#include "services.h"
 
 int main(int argc, char** argv)
 {
@@ -43,16 +45,20 @@ int main(int argc, char** argv)
 
     // Lives until the process ends: sequence threads may still post to it.
     auto* scheduler = new platform::RealtimeScheduler;
-    platform::InstallScheduler(scheduler);
     platform::QtDesktop desktop;
-    platform::InstallDesktop(&desktop);
     std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput();
-    platform::InstallAudioOutput(audio.get());
-
-    const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    const int status = RunProgram(seed, [] { return QApplication::exec(); });
-    EndPredecoding();
-    scheduler->Close();
-    platform::InstallAudioOutput(nullptr);
+    int status = 0;
+    {
+        // The solver measures on its own monotonic clock and nobody listens
+        // for sounds on the desktop.
+        platform::ServicesScope services({.scheduler = scheduler, .desktop = &desktop, .audio_output = audio.get()});
+        const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        status = RunProgram(seed, [] { return QApplication::exec(); });
+        EndPredecoding();
+        scheduler->Close();
+        // The output goes while the closed scheduler is still installed: the
+        // end notices of sounds it cuts off are posted there and dropped.
+        audio.reset();
+    }
     return status;
 }
