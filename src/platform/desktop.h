@@ -19,6 +19,7 @@
 
 #include "surface_host.h"
 
+class QGuiApplication;
 class QWidget;
 
 namespace platform {
@@ -160,6 +161,11 @@ public:
 
 // The desktop of this process, installed with the other services.
 Desktop& TheDesktop();
+
+// The application object of a program whose windows are Qt widgets (a
+// QApplication), made before anything else of Qt's: Qt takes the thread that
+// makes it for its main one. `argc` must outlive it.
+std::unique_ptr<QGuiApplication> MakeWidgetApplication(int& argc, char** argv);
 
 // The text of the error report for an exception: an assertion's message and
 // unit, or what any other error says of itself.

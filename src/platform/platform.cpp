@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QString>
 #include <exception>
 #include <new>
@@ -50,6 +51,11 @@ Desktop& TheDesktop()
         Assert("TheDesktop : Pas de bureau installé", "Platform");
     }
     return *installed.desktop;
+}
+
+std::unique_ptr<QGuiApplication> MakeWidgetApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 QString ErrorReport(std::exception_ptr error)
