@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "render_message.h"
+#include "services.h"
 #include "simulated_scheduler.h"
 
 namespace {
@@ -28,7 +29,7 @@ void BM_TenSimulatedMinutes(benchmark::State& state)
     std::uint64_t handled = 0;
     for (auto _ : state) {
         platform::SimulatedScheduler clock;
-        platform::InstallScheduler(&clock);
+        platform::ServicesScope services({.scheduler = &clock});
         std::vector<BusyWindow> targets(windows);
         for (auto& target : targets) {
             target.handle = clock.Register(&target);
@@ -38,7 +39,6 @@ void BM_TenSimulatedMinutes(benchmark::State& state)
         clock.RunFor(simulated_ms);
         clock.StopTimer(timer);
         for (const auto& target : targets) handled += target.handled;
-        platform::InstallScheduler(nullptr);
     }
     state.counters["messages"] = benchmark::Counter(static_cast<double>(handled) / state.iterations());
     state.counters["x_real_time"] =

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "realtime_scheduler.h"
 #include "resource_store.h"
 #include "scheduler.h"
+#include "services.h"
 #include "sound_source.h"
 
 namespace {
@@ -81,7 +83,7 @@ void BM_Decode(benchmark::State& state, const std::string& name)
 void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
 {
     auto output = platform::OpenAudioOutput();
-    platform::InstallAudioOutput(output.get());
+    platform::ServicesScope services({.scheduler = scheduler, .audio_output = output.get()});
     struct Counter : platform::MessageTarget {
         int ends = 0;
         void HandleMessage(std::uint32_t wparam, std::uint32_t) override { ends += ((wparam >> 8) & 0x7F) == 6; }
@@ -107,7 +109,6 @@ void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
     auto* qt = dynamic_cast<platform::QtAudioOutput*>(output.get());
     state.counters["on_device"] = qt ? static_cast<double>(qt->StreamsOnDevice()) : 0.0;
-    platform::InstallAudioOutput(nullptr);
 }
 
 // From PlaySound to the sound's first samples handed to the device. Each
@@ -115,7 +116,7 @@ void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
 void BM_StartLatency(benchmark::State& state, const std::string& name)
 {
     platform::QtAudioOutput output;
-    platform::InstallAudioOutput(&output);
+    platform::ServicesScope services({.scheduler = scheduler, .audio_output = &output});
     struct Counter : platform::MessageTarget {
         int ends = 0;
         void HandleMessage(std::uint32_t wparam, std::uint32_t) override { ends += ((wparam >> 8) & 0x7F) == 6; }
@@ -137,7 +138,6 @@ void BM_StartLatency(benchmark::State& state, const std::string& name)
         RunEvents([&] { return window.ends == 1; }, 20'000);
     }
     scheduler->Unregister(handle);
-    platform::InstallAudioOutput(nullptr);
 }
 
 const char* FirstPresent(std::initializer_list<const char*> names)
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     platform::RealtimeScheduler realtime;
     scheduler = &realtime;
-    platform::InstallScheduler(&realtime);
+    std::optional<platform::ServicesScope> services(std::in_place, platform::Services{.scheduler = &realtime});
 
     for (const std::string& name : DecodeCases) {
         if (resources::Find(name)) {
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    platform::InstallScheduler(nullptr);
+    services.reset();
     realtime.Close();
     return 0;
 }

@@ -4,14 +4,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
-#include <QPalette>
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
-#include <QTextLayout>
-#include <QWidget>
 
 #include "assertion.h"
 #include "elapsed_text.h"
@@ -51,18 +43,9 @@ QFont ConsoleFont()
     return font;
 }
 
-// The same colours whatever the state: the console is disabled (it takes no
-// input) but must not look it.
-void SetColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour)
-{
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, role, colour);
-    }
-}
-
 constexpr QRgb kFrameColour = qRgb(50, 50, 50);
 constexpr QRgb kTextColour = qRgb(0, 128, 0);
-// Room around the text inside the memo.
+// Room around the text inside the frame.
 constexpr int kTextMargin = 2;
 // Tahoma's own line spacing at 11 px (its Windows ascent and descent, 2049
 // and 423 of 2048 units); Qt would take the tighter typographic one.
@@ -72,52 +55,17 @@ constexpr int kLineHeight = 13;
 
 TfDisplay::TfDisplay()
 {
-    const QFont font = ConsoleFont(); // first: it may assert
-    frame_ = new QWidget;
-    // The form: a one-pixel frame in its own colour around the memo.
-    frame_->setObjectName(QStringLiteral("fDisplay"));
-    frame_->resize(ClientWidth, ClientHeight);
-    frame_->setAutoFillBackground(true);
-    QPalette frame_palette = frame_->palette();
-    SetColour(frame_palette, QPalette::Window, QColor(kFrameColour));
-    frame_->setPalette(frame_palette);
-    frame_->setFont(font);
-    frame_->setFocusPolicy(Qt::NoFocus);
-
-    Memo1 = new QTextEdit(frame_);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(1, 1, ClientWidth - 2, ClientHeight - 2);
-    Memo1->setFrameStyle(QFrame::NoFrame);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setReadOnly(true);
-    Memo1->setAcceptRichText(false);
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setContextMenuPolicy(Qt::NoContextMenu);
-    Memo1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPalette memo_palette = Memo1->palette();
-    SetColour(memo_palette, QPalette::Base, Qt::black);
-    SetColour(memo_palette, QPalette::Window, Qt::black);
-    SetColour(memo_palette, QPalette::Text, QColor(kTextColour));
-    Memo1->setPalette(memo_palette);
-    Memo1->viewport()->setAutoFillBackground(true);
-    Memo1->setFont(font);
-    Memo1->document()->setDefaultFont(font);
-    Memo1->document()->setDocumentMargin(kTextMargin);
-    // Wrap at a fixed width rather than the viewport's: the viewport only
-    // learns its size when shown, and the line count must not wait for that.
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    Memo1->setLineWrapColumnOrWidth(ClientWidth - 2);
-
-    frame_->setEnabled(false); // no mouse or keyboard input
-    frame_->ensurePolished();
-
-    window_ = platform::TheDesktop().CreateWidgetWindow(QStringLiteral("fDisplay"), frame_,
+    platform::TextConsoleLook look;
+    look.font = ConsoleFont(); // first: it may assert
+    look.size = QSize(ClientWidth, ClientHeight);
+    look.frame = QColor(kFrameColour);
+    look.background = Qt::black;
+    look.text = QColor(kTextColour);
+    look.margin = kTextMargin;
+    look.line_height = kLineHeight;
+    console_ = platform::TheDesktop().CreateTextConsole(QStringLiteral("fDisplay"), look,
                                                         platform::WindowRole::Satellite);
-    window_->SetStayOnTop(true);
+    console_->Window().SetStayOnTop(true);
     if (!fDisplay) {
         fDisplay = this;
     }
@@ -129,8 +77,7 @@ TfDisplay::~TfDisplay()
     if (fDisplay == this) {
         fDisplay = nullptr;
     }
-    window_.reset();
-    delete frame_.data();
+    console_.reset();
 }
 
 void TfDisplay::Print(const QString& text, bool clear_first)
@@ -235,59 +182,45 @@ void TfDisplay::SetMemoText(const QString& text)
         return;
     }
     text_ = text;
-    Memo1->setPlainText(text);
-    QTextCursor all(Memo1->document());
-    all.select(QTextCursor::Document);
-    QTextBlockFormat spacing;
-    spacing.setLineHeight(kLineHeight, QTextBlockFormat::FixedHeight);
-    all.mergeBlockFormat(spacing);
+    console_->SetText(text);
 }
 
 int TfDisplay::LineCount() const
 {
-    QTextDocument* document = Memo1->document();
-    document->documentLayout()->documentSize(); // finishes the layout
-    int lines = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        lines += block.layout()->lineCount();
-    }
-    if (document->lastBlock().text().isEmpty()) {
-        lines -= document->lastBlock().layout()->lineCount(); // a last empty line does not count
-    }
-    return lines;
+    return console_->LineCount();
 }
 
 QString TfDisplay::VisibleText() const
 {
-    return Memo1->toPlainText();
+    return console_->Text();
 }
 
 void TfDisplay::Show()
 {
-    window_->Show();
+    console_->Window().Show();
 }
 
 void TfDisplay::Hide()
 {
-    window_->Hide();
+    console_->Window().Hide();
 }
 
 bool TfDisplay::IsVisible() const
 {
-    return window_->IsVisible();
+    return console_->Window().IsVisible();
 }
 
 void TfDisplay::Move(int x, int y)
 {
-    window_->Move(x, y);
+    console_->Window().Move(x, y);
 }
 
 QPoint TfDisplay::Position() const
 {
-    return window_->Position();
+    return console_->Window().Position();
 }
 
 void TfDisplay::SetStayOnTop(bool on_top)
 {
-    window_->SetStayOnTop(on_top);
+    console_->Window().SetStayOnTop(on_top);
 }

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <QPoint>
-#include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QWidget>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -15,7 +13,7 @@
 #include "desktop.h"
 #include "scheduler.h"
 
-class QTextEdit;
+class QWidget;
 
 // Reaching it while typing wipes the console; never shown.
 inline constexpr char32_t ClearMark = U'\f';
@@ -30,8 +28,8 @@ public:
     // More displayed lines than this and the next character wipes first.
     static constexpr int MaxLines = 8;
 
-    // Builds the widget and its window (hidden) on TheDesktop(); while it
-    // lives, fDisplay points to it.
+    // Has TheDesktop() make its text window (hidden); while it lives,
+    // fDisplay points to it.
     TfDisplay();
     ~TfDisplay();
     TfDisplay(const TfDisplay&) = delete;
@@ -63,8 +61,8 @@ public:
     std::size_t PendingCount() const { return PendingText.size(); }
 
     // The look of the console, for the stage and screenshots.
-    QWidget& Content() const { return *frame_; }
-    platform::PlatformWindow& Window() const { return *window_; }
+    QWidget& Content() const { return console_->Content(); }
+    platform::PlatformWindow& Window() const { return console_->Window(); }
 
 private:
     void Timer1Timer();
@@ -72,12 +70,8 @@ private:
     void StopTimer();
     void SetMemoText(const QString& text);
 
-    // Ours, but the desktop may give it a Qt parent (the main window) that
-    // could delete it first; it outlives window_, which shows it.
-    QPointer<QWidget> frame_;
-    QTextEdit* Memo1 = nullptr;      // child of frame_
-    std::unique_ptr<platform::PlatformWindow> window_;
-    QString text_; // the memo's text, lines separated by '\n'
+    std::unique_ptr<platform::TextConsole> console_;
+    QString text_; // the console's text, lines separated by '\n'
     std::deque<char32_t> PendingText;
     std::optional<platform::TimerId> Timer1;
     bool cursor_shown_ = false; // the text ends with CursorMark (after the first wipe)

@@ -1,24 +1,17 @@
 #include "audio_output.h"
 
 #include "assertion.h"
+#include "services.h"
 
 namespace platform {
 
-namespace {
-AudioOutput* installed_output = nullptr;
-} // namespace
-
 AudioOutput& TheAudioOutput()
 {
-    if (!installed_output) {
+    AudioOutput* output = TheServices().audio_output;
+    if (!output) {
         Assert("TheAudioOutput : Pas de sortie audio installée", "Platform");
     }
-    return *installed_output;
-}
-
-void InstallAudioOutput(AudioOutput* output)
-{
-    installed_output = output;
+    return *output;
 }
 
 } // namespace platform

@@ -52,8 +52,7 @@ public:
     virtual void Release(AudioStreamId stream) = 0;
 };
 
-// The output of this process, installed at start-up like the scheduler.
+// The output of this process, installed with the other services.
 AudioOutput& TheAudioOutput();
-void InstallAudioOutput(AudioOutput* output);
 
 } // namespace platform

@@ -4,6 +4,8 @@
 // side a virtual desktop that composes the windows by z-order.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -17,6 +19,7 @@
 
 #include "surface_host.h"
 
+class QGuiApplication;
 class QWidget;
 
 namespace platform {
@@ -88,6 +91,34 @@ public:
     virtual void StartSystemMove() {}
 };
 
+// How a text console looks: a one-pixel frame around plain text in one
+// font and colour, wrapped at the text's width, in lines of a fixed height.
+struct TextConsoleLook {
+    QSize size;       // the whole window, frame included
+    QFont font;
+    QColor frame;
+    QColor background; // behind the text
+    QColor text;
+    int margin = 0;      // room around the text inside the frame
+    int line_height = 0; // pixels from one line to the next
+};
+
+// A window that shows text it is given and takes no input (the console).
+// Its look is a widget, laid out as soon as it is made, shown or not.
+class TextConsole {
+public:
+    virtual ~TextConsole() = default;
+    // Replaces the whole text; lines are separated by '\n'.
+    virtual void SetText(const QString& text) = 0;
+    virtual QString Text() const = 0;
+    // Lines as laid out at the console's width (a wrapped line counts as
+    // several, a last empty line does not).
+    virtual int LineCount() const = 0;
+    virtual PlatformWindow& Window() = 0;
+    // The look, for the stage and screenshots.
+    virtual QWidget& Content() = 0;
+};
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -101,6 +132,11 @@ public:
     // console). The widget stays owned by the caller and outlives the window.
     virtual std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
                                                                WindowRole role) = 0;
+
+    // A text console made of Qt's widgets and shown through
+    // CreateWidgetWindow; the same on the desktop and on the stage.
+    virtual std::unique_ptr<TextConsole> CreateTextConsole(const QString& name, const TextConsoleLook& look,
+                                                           WindowRole role);
 
     // The screen's work area, for centring.
     virtual QRect WorkArea() const = 0;
@@ -123,8 +159,13 @@ public:
     virtual void Quit() = 0;
 };
 
+// The desktop of this process, installed with the other services.
 Desktop& TheDesktop();
-void InstallDesktop(Desktop* desktop);
+
+// The application object of a program whose windows are Qt widgets (a
+// QApplication), made before anything else of Qt's: Qt takes the thread that
+// makes it for its main one. `argc` must outlive it.
+std::unique_ptr<QGuiApplication> MakeWidgetApplication(int& argc, char** argv);
 
 // The text of the error report for an exception: an assertion's message and
 // unit, or what any other error says of itself.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QString>
 #include <exception>
 #include <new>
@@ -5,38 +6,56 @@
 #include "assertion.h"
 #include "desktop.h"
 #include "scheduler.h"
+#include "services.h"
+#include "sudoku.h"
 
 namespace platform {
 
 namespace {
-Scheduler* installed_scheduler = nullptr;
-Desktop* installed_desktop = nullptr;
+Services installed;
+
+// The solver keeps no link to this layer: its clock is handed down here.
+void Install(Services services)
+{
+    SetPreciseTimeSource(services.precise_time);
+    installed = std::move(services);
+}
 } // namespace
+
+const Services& TheServices()
+{
+    return installed;
+}
+
+ServicesScope::ServicesScope(Services services) : previous_(installed)
+{
+    Install(std::move(services));
+}
+
+ServicesScope::~ServicesScope()
+{
+    Install(std::move(previous_));
+}
 
 Scheduler& TheScheduler()
 {
-    if (!installed_scheduler) {
+    if (!installed.scheduler) {
         Assert("TheScheduler : Pas d'horloge installée", "Platform");
     }
-    return *installed_scheduler;
-}
-
-void InstallScheduler(Scheduler* scheduler)
-{
-    installed_scheduler = scheduler;
+    return *installed.scheduler;
 }
 
 Desktop& TheDesktop()
 {
-    if (!installed_desktop) {
+    if (!installed.desktop) {
         Assert("TheDesktop : Pas de bureau installé", "Platform");
     }
-    return *installed_desktop;
+    return *installed.desktop;
 }
 
-void InstallDesktop(Desktop* desktop)
+std::unique_ptr<QGuiApplication> MakeWidgetApplication(int& argc, char** argv)
 {
-    installed_desktop = desktop;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 QString ErrorReport(std::exception_ptr error)
@@ -60,8 +79,8 @@ void Dispatch(const std::function<void()>& handler)
         handler();
     } catch (...) {
         // Whatever went wrong, the user is told and the program goes on.
-        if (installed_desktop) {
-            installed_desktop->ShowErrorReport(ErrorReport(std::current_exception()));
+        if (installed.desktop) {
+            installed.desktop->ShowErrorReport(ErrorReport(std::current_exception()));
         }
     }
 }

@@ -73,8 +73,8 @@ public:
     virtual double Now() const = 0;
 };
 
-// The scheduler of this process: the desktop's or the stage's.
+// The scheduler of this process: the desktop's or the stage's, installed
+// with the other services.
 Scheduler& TheScheduler();
-void InstallScheduler(Scheduler* scheduler);
 
 } // namespace platform

@@ -27,7 +27,9 @@ long double PreciseTime();
 
 // A harness that runs the program on a simulated clock measures the search on
 // that clock too, so that its runs repeat; an empty function puts the
-// monotonic clock back. Set it while no search runs.
+// monotonic clock back. Set it while no search runs. The program sets it
+// only through the platform's installed services (platform::ServicesScope);
+// the solver's own tests call it directly.
 void SetPreciseTimeSource(std::function<long double()> source);
 
 // The work of every search this process has finished, for such a clock.

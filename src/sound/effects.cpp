@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assertion.h"
+#include "services.h"
 #include "sound_source.h"
 
 namespace {
@@ -54,20 +55,11 @@ TSoundData::~TSoundData()
     scheduler.Post(Window, platform::PackRenderParam(Id, platform::rpSoundEnd, 0, 0), Level);
 }
 
-namespace {
-std::function<void(std::string_view)> sound_observer;
-} // namespace
-
-void SetSoundObserver(std::function<void(std::string_view)> observer)
-{
-    sound_observer = std::move(observer);
-}
-
 void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view res_name, double volume)
 {
     const resources::Bytes bytes = FindSound(res_name, "PlaySound");
     platform::AudioOutput& output = platform::TheAudioOutput(); // fails before anything is posted
-    if (sound_observer) {
+    if (const auto& sound_observer = platform::TheServices().sound_observer) {
         sound_observer(res_name);
     }
     std::unique_ptr<platform::AudioSource> source = sound::OpenSound(bytes);

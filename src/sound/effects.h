@@ -48,9 +48,9 @@ void PlaySound(platform::WindowHandle window, std::uint8_t id, std::string_view 
 // missing resource throws the assertion. Reads the header anew every time.
 std::int32_t SoundLength(std::string_view res_name);
 
-// Told the name of every sound that starts, as the caller spelled it (the
-// stage writes them into its transcript). Empty: nobody is told.
-void SetSoundObserver(std::function<void(std::string_view)> observer);
+// Every sound that starts is told, by the name the caller spelled, to the
+// sound observer of the installed services (the stage writes them into its
+// transcript).
 
 // The audio side's end notice: hands the sound to the utility side, nothing
 // else. Any thread.

@@ -1,9 +1,10 @@
 // vantrel-stage: runs the whole program headless under a simulated clock,
 // driven by a script, and prints a transcript.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iostream>
 
 #include "display.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qt_argc = 1;
-    QApplication app(qt_argc, argv);
+    const std::unique_ptr<QGuiApplication> app = platform::MakeWidgetApplication(qt_argc, argv);
     QLocale::setDefault(QLocale::c()); // the same transcript on every machine
 
     StageSession session;

@@ -76,31 +76,29 @@ constexpr long double SecondsPerPlacement = 1.0L / 90e6L;
 
 StageSession::StageSession()
 {
-    platform::InstallScheduler(&clock_);
-    platform::InstallDesktop(&desktop_);
     audio_ = std::make_unique<platform::ClockAudioOutput>(clock_);
-    platform::InstallAudioOutput(audio_.get());
     desktop_.log = [this](const std::string& text) { Line(text); };
     desktop_.on_stay_on_top = [this](const QString& window, bool on_top) { StayOnTop(window, on_top); };
-    SetSoundObserver([this](std::string_view name) {
-        if (trace_) sounds_.push_back({static_cast<double>(std::llround(clock_.Now())), std::string(name)});
-        Line("sound " + std::string(name));
-    });
     clock_.on_message = [this](platform::WindowHandle w, std::uint32_t wp, std::uint32_t lp) { Trace(w, wp, lp); };
-    SetPreciseTimeSource([this] {
+    platform::Services services;
+    services.scheduler = &clock_;
+    services.desktop = &desktop_;
+    services.audio_output = audio_.get();
+    services.precise_time = [this] {
         const SearchWork work = SearchWorkDone();
         return static_cast<long double>(clock_.Now()) / 1000.0L + work.searches * SecondsPerSearch +
                work.placements * SecondsPerPlacement;
-    });
+    };
+    services.sound_observer = [this](std::string_view name) {
+        if (trace_) sounds_.push_back({static_cast<double>(std::llround(clock_.Now())), std::string(name)});
+        Line("sound " + std::string(name));
+    };
+    services_.emplace(std::move(services));
 }
 
 StageSession::~StageSession()
 {
-    SetPreciseTimeSource({});
-    SetSoundObserver({});
-    platform::InstallAudioOutput(nullptr);
-    platform::InstallDesktop(nullptr);
-    platform::InstallScheduler(nullptr);
+    services_.reset();
 }
 
 void StageSession::Line(const std::string& text)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio_clock_output.h"
+#include "services.h"
 #include "simulated_scheduler.h"
 #include "stage_desktop.h"
 
@@ -83,6 +84,7 @@ private:
     platform::SimulatedScheduler clock_;
     platform::StageDesktop desktop_;
     std::unique_ptr<platform::ClockAudioOutput> audio_;
+    std::optional<platform::ServicesScope> services_; // the above, installed for the session's life
     std::ostream* out_ = nullptr;
     bool trace_ = false;
     std::vector<TraceRecord> records_;

@@ -1,15 +1,17 @@
 // vantrel: the sudoku-solving talking-machine console on the desktop.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "audio_qt_output.h"
 #include "bitmap32.h"
 #include "program.h"
 #include "qt_desktop.h"
 #include "realtime_scheduler.h"
+#include "services.h"
 
 int main(int argc, char** argv)
 {
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantrel: no X display to show the console on (DISPLAY is not set or cannot be opened)\n");
         return 1;
     }
-    QApplication app(argc, argv);
+    const std::unique_ptr<QGuiApplication> app = platform::MakeWidgetApplication(argc, argv);
     // A kill or Ctrl+C ends the program as the eye's double click does.
     platform::QuitOnTerminationSignals();
     // The images the windows load as they are made, in that order, then the
@@ -33,26 +35,30 @@ int main(int argc, char** argv)
                    "ROUND_BLUE", "NUMBER_COVER", "NUMBER_TRANS_COVER", "COMMAND_BTN_BK", "SQUARE_BTN", "SQUARE_RED_BTN",
                    "SQUARE_ORANGE_BTN", "SQUARE_GREEN_BTN", "DOOR_FRAME", "DOOR_LIGHT", "DOOR_RED_LIGHT", "DOOR", "HAL",
                    "HAL_TALKING", "HAL_OFF", "STAR", "GRID"});
-    QApplication::setApplicationName(QStringLiteral("Vantrel"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128}) {
         icon.addFile(QStringLiteral(":/res/icons/vantrel-%1.png").arg(size), QSize(size, size));
     }
-    QApplication::setWindowIcon(icon);
+    QGuiApplication::setWindowIcon(icon);
 
     // Lives until the process ends: sequence threads may still post to it.
     auto* scheduler = new platform::RealtimeScheduler;
-    platform::InstallScheduler(scheduler);
     platform::QtDesktop desktop;
-    platform::InstallDesktop(&desktop);
     std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput();
-    platform::InstallAudioOutput(audio.get());
-
-    const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    const int status = RunProgram(seed, [] { return QApplication::exec(); });
-    EndPredecoding();
-    scheduler->Close();
-    platform::InstallAudioOutput(nullptr);
+    int status = 0;
+    {
+        // The solver measures on its own monotonic clock and nobody listens
+        // for sounds on the desktop.
+        platform::ServicesScope services({.scheduler = scheduler, .desktop = &desktop, .audio_output = audio.get()});
+        const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+        status = RunProgram(seed, [] { return QGuiApplication::exec(); });
+        EndPredecoding();
+        scheduler->Close();
+        // The output goes while the closed scheduler is still installed: the
+        // end notices of sounds it cuts off are posted there and dropped.
+        audio.reset();
+    }
     return status;
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "display.h"
+#include "services.h"
 #include "simulated_scheduler.h"
 #include "stage_desktop.h"
 
@@ -71,16 +72,12 @@ const QString kCursor = QStringLiteral("\u00a4");
 struct Rig {
     Rig()
     {
-        platform::InstallScheduler(&clock);
-        platform::InstallDesktop(&desktop);
         display = std::make_unique<TfDisplay>();
     }
     ~Rig()
     {
         display.reset();
         QLocale::setDefault(QLocale::c());
-        platform::InstallDesktop(nullptr);
-        platform::InstallScheduler(nullptr);
     }
 
     // Types everything queued; returns the number of 50 ms ticks it took.
@@ -94,6 +91,7 @@ struct Rig {
 
     platform::SimulatedScheduler clock;
     StubDesktop desktop;
+    platform::ServicesScope services{{.scheduler = &clock, .desktop = &desktop}};
     std::unique_ptr<TfDisplay> display;
 };
 
@@ -343,9 +341,8 @@ TEST(Console, ShowsOnTheStageWhereItIsPlaced)
 {
     platform::SimulatedScheduler clock;
     platform::StageDesktop stage(QSize(480, 320));
-    platform::InstallScheduler(&clock);
-    platform::InstallDesktop(&stage);
     {
+        platform::ServicesScope services({.scheduler = &clock, .desktop = &stage});
         TfDisplay display;
         display.Move(200, 150);
         display.Show();
@@ -367,8 +364,6 @@ TEST(Console, ShowsOnTheStageWhereItIsPlaced)
         }
         EXPECT_TRUE(display.VisibleText().endsWith(QStringLiteral("Stand by\u00a4")));
     }
-    platform::InstallDesktop(nullptr);
-    platform::InstallScheduler(nullptr);
 }
 
 } // namespace

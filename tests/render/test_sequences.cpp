@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "render_message.h"
+#include "services.h"
 #include "simulated_scheduler.h"
 
 namespace {
@@ -26,8 +27,7 @@ struct Recorder : platform::MessageTarget {
 
 struct Simulated : ::testing::Test {
     platform::SimulatedScheduler clock;
-    void SetUp() override { platform::InstallScheduler(&clock); }
-    void TearDown() override { platform::InstallScheduler(nullptr); }
+    platform::ServicesScope services{{.scheduler = &clock}};
 };
 
 } // namespace
@@ -42,7 +42,7 @@ TEST_F(Sequences, PostBeginStepsAndEndOnTheirSchedule)
              {1, {"0:9/1/1/1", "0:9/2/1/1", "40:9/3/2/1"}},
              {3, {"0:9/1/1/3", "0:9/2/1/3", "40:9/2/2/3", "80:9/2/3/3", "120:9/3/4/3"}}}) {
         platform::SimulatedScheduler fresh;
-        platform::InstallScheduler(&fresh);
+        platform::ServicesScope services({.scheduler = &fresh});
         Recorder window(fresh);
         StartRenderingThread(fresh.Register(&window), 9, static_cast<std::uint8_t>(count), 0, 40);
         EXPECT_TRUE(fresh.RunUntilQuiet(10000));

@@ -11,12 +11,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "audio_qt_output.h"
 #include "effects.h"
 #include "realtime_scheduler.h"
+#include "services.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;
@@ -67,7 +69,7 @@ class DeviceTest : public ::testing::Test {
 protected:
     void Use(Kind kind)
     {
-        platform::InstallAudioOutput(nullptr);
+        services.reset();
         output.reset();
         qt_output = nullptr;
         if (kind == Kind::Opened) {
@@ -76,11 +78,11 @@ protected:
             output = std::make_unique<platform::QtAudioOutput>();
         }
         qt_output = dynamic_cast<platform::QtAudioOutput*>(output.get());
-        platform::InstallAudioOutput(output.get());
+        services.emplace(platform::Services{.scheduler = scheduler, .audio_output = output.get()});
     }
     ~DeviceTest() override
     {
-        platform::InstallAudioOutput(nullptr);
+        services.reset();
         RunUntil([] { return false; }, 50); // let released streams go
     }
 
@@ -120,6 +122,7 @@ protected:
     }
 
     std::unique_ptr<platform::AudioOutput> output;
+    std::optional<platform::ServicesScope> services; // the output in use, with the process's scheduler
     platform::QtAudioOutput* qt_output = nullptr;
 };
 
@@ -258,10 +261,12 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     platform::RealtimeScheduler realtime;
     scheduler = &realtime;
-    platform::InstallScheduler(&realtime);
-    resources::Rescan();
-    const int status = RUN_ALL_TESTS();
-    platform::InstallScheduler(nullptr);
+    int status = 0;
+    {
+        platform::ServicesScope services({.scheduler = &realtime});
+        resources::Rescan();
+        status = RUN_ALL_TESTS();
+    }
     realtime.Close();
     return status;
 }

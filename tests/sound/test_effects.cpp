@@ -7,6 +7,7 @@
 #include "assertion.h"
 #include "audio_clock_output.h"
 #include "effects.h"
+#include "services.h"
 #include "simulated_scheduler.h"
 #include "sound_fixture.h"
 
@@ -23,13 +24,6 @@ protected:
     EffectsTest()
     {
         resources::Rescan();
-        platform::InstallScheduler(&scheduler);
-        platform::InstallAudioOutput(&output);
-    }
-    ~EffectsTest() override
-    {
-        platform::InstallAudioOutput(nullptr);
-        platform::InstallScheduler(nullptr);
     }
 
     // Runs until every sound has been let go.
@@ -63,6 +57,7 @@ protected:
 
     platform::SimulatedScheduler scheduler;
     platform::ClockAudioOutput output{scheduler};
+    platform::ServicesScope services{{.scheduler = &scheduler, .audio_output = &output}};
 };
 
 std::vector<std::uint32_t> Widen(const std::vector<std::uint16_t>& peaks, std::size_t count)
@@ -207,7 +202,7 @@ TEST_F(EffectsTest, MissingResourceFailsWithTheRoutinesMessageAndPostsNothing)
 TEST_F(EffectsTest, PlayingWithoutAnOutputFailsBeforeAnyReport)
 {
     RecordingWindow window(scheduler);
-    platform::InstallAudioOutput(nullptr);
+    platform::ServicesScope no_output({.scheduler = &scheduler});
     EXPECT_THROW(PlaySound(window.handle, 36, "STEPS16", 1.0), EAssertion);
     EXPECT_FALSE(scheduler.HasPendingWork());
     EXPECT_EQ(scheduler.ActiveTimers(), 0u);

@@ -13,6 +13,7 @@
 #include "layered_image.h"
 #include "main_form.h"
 #include "rect.h"
+#include "services.h"
 #include "stage_kit.h"
 
 namespace {
@@ -87,9 +88,8 @@ protected:
     // Inside the grid's opening, where only the pad can cover.
     static constexpr QPoint Inner{155, 150};
 
-    DoorPanel() : output_(platform::TheAudioOutput())
+    DoorPanel() : output_(platform::TheAudioOutput()), services_(Recording(output_))
     {
-        platform::InstallAudioOutput(&output_);
         main_ = MakeForm<QuietMain>();
         fMain = main_.get();
         door_ = MakeForm<TfDoor>();
@@ -152,7 +152,15 @@ protected:
     }
     static QRect Whole() { return {0, 0, TfDoor::ClientWidth, TfDoor::ClientHeight}; }
 
+    static platform::Services Recording(RecordingOutput& output)
+    {
+        platform::Services services = platform::TheServices();
+        services.audio_output = &output;
+        return services;
+    }
+
     RecordingOutput output_;
+    platform::ServicesScope services_; // the session's, playing through output_
     TfDisplay display_;
     FormPtr<QuietMain> main_;
     FormPtr<TfDoor> door_;

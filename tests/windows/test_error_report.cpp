@@ -13,6 +13,7 @@
 #include "main_form.h"
 #include "number_buttons.h"
 #include "program.h"
+#include "services.h"
 #include "stage_desktop.h"
 #include "stage_kit.h"
 
@@ -69,13 +70,17 @@ TEST_F(WindowStage, AWindowThatCannotBeMadeAtStartIsReportedAndEndsWithStatusOne
         FailingDesktop desktop(failing);
         std::string reports;
         desktop.log = [&](const std::string& line) { reports += line + "\n"; };
-        platform::InstallDesktop(&desktop);
         bool looped = false;
-        const int status = RunProgram(0, [&] {
-            looped = true;
-            return 0;
-        });
-        platform::InstallDesktop(&session.Desktop());
+        int status = 0;
+        {
+            platform::Services on_failing = platform::TheServices();
+            on_failing.desktop = &desktop;
+            platform::ServicesScope services(on_failing);
+            status = RunProgram(0, [&] {
+                looped = true;
+                return 0;
+            });
+        }
         session.Clock().RunFor(1000); // what the half-made windows had posted finds nobody
 
         EXPECT_EQ(status, 1) << failing;

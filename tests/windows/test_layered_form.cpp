@@ -5,6 +5,7 @@
 #include "assertion.h"
 #include "layered_form.h"
 #include "qt_desktop.h"
+#include "services.h"
 #include "stage_kit.h"
 
 namespace {
@@ -149,8 +150,10 @@ TEST(LayeredFormOnQt, ButtonCursorReachesTheWidget)
 {
     StageSession session; // the clock; the windows are Qt's
     platform::QtDesktop desktop;
-    platform::InstallDesktop(&desktop);
+    platform::Services on_qt = platform::TheServices();
+    on_qt.desktop = &desktop;
     {
+        platform::ServicesScope services(on_qt);
         auto form = MakeForm<TestForm>();
         auto* hand = form->AddButton(QStringLiteral("hand"), QRect(10, 10, 30, 30));
         hand->Cursor = platform::CursorShape::PointingHand;
@@ -169,5 +172,4 @@ TEST(LayeredFormOnQt, ButtonCursorReachesTheWidget)
         move(30, 30);
         EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
     }
-    platform::InstallDesktop(&session.Desktop());
 }
