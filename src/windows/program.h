@@ -6,14 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "forms.h"
 #include "layered_form.h"
-
-class TfMain;
-class TfNumberButtons;
-class TfCommandButtons;
-class TfDoor;
-class TfDisplay;
-class TfHAL;
 
 class Program {
 public:
