@@ -267,22 +267,31 @@ bool StageDesktop::Hover(const QString& name, int x, int y)
     return true;
 }
 
+void StageDesktop::PressAndRelease(QPoint p, MouseButton button, bool shift, bool second_press)
+{
+    VirtualWindow* target = Hit(p);
+    if (!target || !target->events) return;
+    const QPoint local = p - target->position;
+    const MouseEvent event{button, local.x(), local.y(), shift};
+    WindowEvents* events = target->events;
+    if (second_press) {
+        Dispatch([&] { events->MouseDoubleClick(event); });
+    } else {
+        Dispatch([&] { events->MouseDown(event); });
+    }
+    // The press may have closed the window; the release goes where it still is.
+    if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
+        Dispatch([&] { events->MouseUp(event); });
+    }
+}
+
 bool StageDesktop::Click(const QString& name, int x, int y, bool shift)
 {
     VirtualWindow* window = Named(name);
     if (!window) return false;
     const QPoint p = window->position + QPoint(x, y);
     MovePointer(p);
-    if (VirtualWindow* target = Hit(p); target && target->events) {
-        const QPoint local = p - target->position;
-        const MouseEvent event{MouseButton::Left, local.x(), local.y(), shift};
-        WindowEvents* events = target->events;
-        Dispatch([&] { events->MouseDown(event); });
-        // The press may have closed the window; the release goes where it still is.
-        if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
-            Dispatch([&] { events->MouseUp(event); });
-        }
-    }
+    PressAndRelease(p, MouseButton::Left, shift, false);
     return true;
 }
 
@@ -291,30 +300,9 @@ bool StageDesktop::DoubleClick(const QString& name, int x, int y, MouseButton bu
     VirtualWindow* window = Named(name);
     if (!window) return false;
     const QPoint p = window->position + QPoint(x, y);
-    if (button == MouseButton::Left) {
-        Click(name, x, y);
-    } else {
-        // The first click of another button: a press and a release.
-        MovePointer(p);
-        if (VirtualWindow* target = Hit(p); target && target->events) {
-            const QPoint local = p - target->position;
-            const MouseEvent event{button, local.x(), local.y(), false};
-            WindowEvents* events = target->events;
-            Dispatch([&] { events->MouseDown(event); });
-            if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
-                Dispatch([&] { events->MouseUp(event); });
-            }
-        }
-    }
-    if (VirtualWindow* target = Hit(p); target && target->events) {
-        const QPoint local = p - target->position;
-        const MouseEvent event{button, local.x(), local.y(), false};
-        WindowEvents* events = target->events;
-        Dispatch([&] { events->MouseDoubleClick(event); });
-        if (std::find(windows_.begin(), windows_.end(), target) != windows_.end()) {
-            Dispatch([&] { events->MouseUp(event); });
-        }
-    }
+    MovePointer(p);
+    PressAndRelease(p, button, false, false);
+    PressAndRelease(p, button, false, true);
     return true;
 }
 

@@ -83,6 +83,9 @@ private:
     VirtualWindow* Named(const QString& name) const;
     std::vector<VirtualWindow*> ZOrder() const;
     void MovePointer(QPoint screen_point);
+    // A press (or a double click's second press) and its release at a screen
+    // point, to the window there.
+    void PressAndRelease(QPoint screen_point, MouseButton button, bool shift, bool second_press);
     void ShowCursor();
     bool ShowsCursorOf(const VirtualWindow* window) const;
     void Forget(VirtualWindow* window);
