@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "layered_image.h"
+#include "imaging/layered_image.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // real time the simulated clock runs them.
 #include <benchmark/benchmark.h>
 
-#include "render_message.h"
-#include "services.h"
-#include "simulated_scheduler.h"
+#include "render/render_message.h"
+#include "platform/services.h"
+#include "platform/simulated_scheduler.h"
 
 namespace {
 

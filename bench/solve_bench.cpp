@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "grid_text.h"
-#include "sudoku.h"
+#include "solver/grid_text.h"
+#include "solver/sudoku.h"
 
 namespace {
 

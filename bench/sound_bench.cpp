@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "audio_qt_output.h"
-#include "effects.h"
-#include "realtime_scheduler.h"
-#include "resource_store.h"
-#include "scheduler.h"
-#include "services.h"
-#include "sound_source.h"
+#include "platform/audio_qt_output.h"
+#include "sound/effects.h"
+#include "platform/realtime_scheduler.h"
+#include "platform/resource_store.h"
+#include "platform/scheduler.h"
+#include "platform/services.h"
+#include "sound/sound_source.h"
 
 namespace {
 

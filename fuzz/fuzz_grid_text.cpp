@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "grid_text.h"
+#include "solver/grid_text.h"
 #include "model_check.h"
-#include "sudoku.h"
+#include "solver/sudoku.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bitmap32.h"
+#include "imaging/bitmap32.h"
 #include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "model_check.h"
-#include "sudoku.h"
+#include "solver/sudoku.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "sound_source.h"
-#include "wave.h"
+#include "sound/sound_source.h"
+#include "sound/wave.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "fuzz_check.h"
-#include "sudoku.h"
+#include "solver/sudoku.h"
 
 FUZZ_UNTRACED inline int BoxOf(int c, int r)
 {

@@ -5,10 +5,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "elapsed_text.h"
-#include "grid_file.h"
-#include "grid_text.h"
-#include "sudoku.h"
+#include "solver/elapsed_text.h"
+#include "solver/grid_file.h"
+#include "solver/grid_text.h"
+#include "solver/sudoku.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "display.h"
+#include "console/display.h"
 
 #include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
 
-#include "assertion.h"
-#include "elapsed_text.h"
-#include "resource_store.h"
+#include "platform/assertion.h"
+#include "solver/elapsed_text.h"
+#include "platform/resource_store.h"
 
 TfDisplay* fDisplay = nullptr;
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "desktop.h"
-#include "scheduler.h"
+#include "platform/desktop.h"
+#include "platform/scheduler.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "texts.h"
+#include "console/texts.h"
 
 #include <QList>
 #include <map>
 #include <string>
 
-#include "assertion.h"
-#include "resource_store.h"
+#include "platform/assertion.h"
+#include "platform/resource_store.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bitmap32.h"
+#include "imaging/bitmap32.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -9,8 +9,8 @@
 #include <new>
 #include <thread>
 
-#include "assertion.h"
-#include "resource_store.h"
+#include "platform/assertion.h"
+#include "platform/resource_store.h"
 
 std::unique_ptr<Bitmap32> NewBitmap32(std::int32_t Width, std::int32_t Height)
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "resource_store.h"
+#include "platform/resource_store.h"
 
 using Bitmap32 = QImage;
 

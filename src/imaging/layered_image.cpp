@@ -1,10 +1,10 @@
-#include "layered_image.h"
+#include "imaging/layered_image.h"
 
 #include <QPainter>
 #include <QRectF>
 #include <cstring>
 
-#include "assertion.h"
+#include "platform/assertion.h"
 
 namespace {
 

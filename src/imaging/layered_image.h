@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "bitmap32.h"
-#include "rect.h"
-#include "surface_host.h"
+#include "imaging/bitmap32.h"
+#include "imaging/rect.h"
+#include "platform/surface_host.h"
 
 // What Draw resets before it blends.
 enum TDrawMode : std::uint8_t {

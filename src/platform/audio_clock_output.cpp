@@ -1,4 +1,4 @@
-#include "audio_clock_output.h"
+#include "platform/audio_clock_output.h"
 
 #include <algorithm>
 #include <vector>

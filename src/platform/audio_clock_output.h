@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "audio_meter.h"
-#include "audio_output.h"
-#include "scheduler.h"
+#include "platform/audio_meter.h"
+#include "platform/audio_output.h"
+#include "platform/scheduler.h"
 
 namespace platform {
 

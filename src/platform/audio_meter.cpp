@@ -1,4 +1,4 @@
-#include "audio_meter.h"
+#include "platform/audio_meter.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_output.h"
+#include "platform/audio_output.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-#include "audio_output.h"
+#include "platform/audio_output.h"
 
-#include "assertion.h"
-#include "services.h"
+#include "platform/assertion.h"
+#include "platform/services.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "audio_qt_output.h"
+#include "platform/audio_qt_output.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "audio_meter.h"
+#include "platform/audio_meter.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "audio_output.h"
+#include "platform/audio_output.h"
 
 namespace platform {
 

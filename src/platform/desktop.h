@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "surface_host.h"
+#include "platform/surface_host.h"
 
 class QGuiApplication;
 class QWidget;

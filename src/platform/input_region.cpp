@@ -1,4 +1,4 @@
-#include "input_region.h"
+#include "platform/input_region.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 #include <exception>
 #include <new>
 
-#include "assertion.h"
-#include "desktop.h"
-#include "scheduler.h"
-#include "services.h"
-#include "sudoku.h"
+#include "platform/assertion.h"
+#include "platform/desktop.h"
+#include "platform/scheduler.h"
+#include "platform/services.h"
+#include "solver/sudoku.h"
 
 namespace platform {
 

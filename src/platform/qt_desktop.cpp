@@ -1,4 +1,4 @@
-#include "qt_desktop.h"
+#include "platform/qt_desktop.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,7 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "input_region.h"
+#include "platform/input_region.h"
 
 namespace platform {
 

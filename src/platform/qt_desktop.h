@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 namespace platform {
 

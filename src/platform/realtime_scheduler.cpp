@@ -1,4 +1,4 @@
-#include "realtime_scheduler.h"
+#include "platform/realtime_scheduler.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "desktop.h"
-#include "rendering_thread.h"
+#include "platform/desktop.h"
+#include "platform/rendering_thread.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "scheduler.h"
+#include "platform/scheduler.h"
 
 class QTimer;
 

@@ -1,4 +1,4 @@
-#include "rendering_thread.h"
+#include "platform/rendering_thread.h"
 
 #include <chrono>
 #include <memory>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "scheduler.h"
+#include "platform/scheduler.h"
 
 namespace platform {
 

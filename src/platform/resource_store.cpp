@@ -1,4 +1,4 @@
-#include "resource_store.h"
+#include "platform/resource_store.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

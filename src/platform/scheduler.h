@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "render_protocol.h"
+#include "platform/render_protocol.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "simulated_scheduler.h"
+#include "platform/simulated_scheduler.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 namespace platform {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "scheduler.h"
+#include "platform/scheduler.h"
 
 namespace platform {
 

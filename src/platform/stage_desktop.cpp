@@ -1,11 +1,11 @@
-#include "stage_desktop.h"
+#include "platform/stage_desktop.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 
-#include "input_region.h"
+#include "platform/input_region.h"
 
 namespace platform {
 

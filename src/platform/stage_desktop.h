@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 namespace platform {
 

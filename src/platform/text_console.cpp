@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QWidget>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 namespace platform {
 

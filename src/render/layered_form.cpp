@@ -1,6 +1,6 @@
-#include "layered_form.h"
+#include "render/layered_form.h"
 
-#include "effects.h"
+#include "sound/effects.h"
 
 TfLayeredForm::TfLayeredForm(const QString& name, QSize client_size, platform::WindowRole role)
     : client_size_(client_size),

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop.h"
-#include "layered_image.h"
-#include "ramp.h"
-#include "render_message.h"
-#include "scheduler.h"
-#include "speed_button.h"
+#include "platform/desktop.h"
+#include "imaging/layered_image.h"
+#include "render/ramp.h"
+#include "render/render_message.h"
+#include "platform/scheduler.h"
+#include "render/speed_button.h"
 
 class TfLayeredForm : public platform::MessageTarget, public platform::WindowEvents {
 public:

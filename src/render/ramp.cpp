@@ -1,4 +1,4 @@
-#include "ramp.h"
+#include "render/ramp.h"
 
 #include <cfenv>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include <QRect>
 
-#include "render_message.h"
+#include "render/render_message.h"
 
 // The value reached at Step of Count on the way from 0 to Max, computed in
 // extended precision and rounded half to even (255 over 50 at step 25 gives

@@ -1,4 +1,4 @@
-#include "render_message.h"
+#include "render/render_message.h"
 
 void PostRender(platform::WindowHandle window, std::uint8_t id, std::uint32_t data)
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scheduler.h"
+#include "platform/scheduler.h"
 
 // The phases and the packing live with the scheduler, at the bottom.
 using platform::TRenderPhase;

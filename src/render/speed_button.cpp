@@ -1,6 +1,6 @@
-#include "speed_button.h"
+#include "render/speed_button.h"
 
-#include "layered_form.h"
+#include "render/layered_form.h"
 
 TSpeedButton::TSpeedButton(TfLayeredForm& parent, QString name, QRect bounds)
     : parent_(parent), name_(std::move(name)), bounds_(bounds), data_id_(parent.AdoptButton(this))

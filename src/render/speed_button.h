@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 class TfLayeredForm;
 

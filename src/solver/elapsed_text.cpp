@@ -1,4 +1,4 @@
-#include "elapsed_text.h"
+#include "solver/elapsed_text.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "grid_file.h"
+#include "solver/grid_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "grid_text.h"
+#include "solver/grid_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "grid_text.h"
+#include "solver/grid_text.h"
 
 
-#include "sudoku.h"
+#include "solver/sudoku.h"
 
 namespace {
 

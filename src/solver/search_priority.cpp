@@ -1,4 +1,4 @@
-#include "search_priority.h"
+#include "solver/search_priority.h"
 
 #include <cerrno>
 #include <sys/resource.h>

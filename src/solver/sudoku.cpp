@@ -1,11 +1,11 @@
-#include "sudoku.h"
+#include "solver/sudoku.h"
 
 #include <atomic>
 #include <bit>
 #include <ctime>
 #include <utility>
 
-#include "search_priority.h"
+#include "solver/search_priority.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "effects.h"
+#include "sound/effects.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 
-#include "assertion.h"
-#include "services.h"
-#include "sound_source.h"
+#include "platform/assertion.h"
+#include "platform/services.h"
+#include "sound/sound_source.h"
 
 namespace {
 

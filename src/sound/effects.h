@@ -12,9 +12,9 @@
 #include <functional>
 #include <string_view>
 
-#include "audio_output.h"
-#include "resource_store.h"
-#include "scheduler.h"
+#include "platform/audio_output.h"
+#include "platform/resource_store.h"
+#include "platform/scheduler.h"
 
 inline constexpr std::uint32_t SoundLevelInterval = 40; // ms
 

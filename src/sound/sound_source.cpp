@@ -1,4 +1,4 @@
-#include "sound_source.h"
+#include "sound/sound_source.h"
 
 #include <mpg123.h>
 

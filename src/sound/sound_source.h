@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "audio_output.h"
-#include "resource_store.h"
-#include "wave.h"
+#include "platform/audio_output.h"
+#include "platform/resource_store.h"
+#include "sound/wave.h"
 
 namespace sound {
 

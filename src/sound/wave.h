@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "resource_store.h"
+#include "platform/resource_store.h"
 
 namespace sound {
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <iostream>
 
-#include "display.h"
-#include "forms.h"
-#include "named_points.h"
-#include "program.h"
-#include "stage_session.h"
+#include "console/display.h"
+#include "windows/forms.h"
+#include "windows/named_points.h"
+#include "windows/program.h"
+#include "stage/stage_session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stage_session.h"
+#include "stage/stage_session.h"
 
 #include <QImage>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "audio_output.h"
-#include "desktop.h"
-#include "effects.h"
-#include "scheduler.h"
-#include "sudoku.h"
+#include "platform/audio_output.h"
+#include "platform/desktop.h"
+#include "sound/effects.h"
+#include "platform/scheduler.h"
+#include "solver/sudoku.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "command_buttons.h"
+#include "windows/command_buttons.h"
 
-#include "main_form.h"
-#include "panel_buttons.h"
-#include "rect.h"
+#include "windows/main_form.h"
+#include "windows/panel_buttons.h"
+#include "imaging/rect.h"
 
 namespace {
 

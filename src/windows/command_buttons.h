@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "bitmap32.h"
-#include "forms.h"
-#include "layered_form.h"
-#include "layout.h"
+#include "imaging/bitmap32.h"
+#include "windows/forms.h"
+#include "render/layered_form.h"
+#include "windows/layout.h"
 
 class TfCommandButtons : public TfLayeredForm {
 public:

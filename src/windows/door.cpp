@@ -1,10 +1,10 @@
-#include "door.h"
+#include "windows/door.h"
 
-#include "display.h"
-#include "forms.h"
-#include "main_form.h"
-#include "rect.h"
-#include "texts.h"
+#include "console/display.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "imaging/rect.h"
+#include "console/texts.h"
 
 namespace {
 

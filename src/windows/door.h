@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "bitmap32.h"
-#include "layered_form.h"
-#include "layout.h"
+#include "imaging/bitmap32.h"
+#include "render/layered_form.h"
+#include "windows/layout.h"
 
 class TfDoor : public TfLayeredForm {
 public:

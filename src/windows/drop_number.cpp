@@ -1,12 +1,12 @@
-#include "drop_number.h"
+#include "windows/drop_number.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "forms.h"
-#include "main_form.h"
-#include "rect.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "imaging/rect.h"
 
 namespace {
 

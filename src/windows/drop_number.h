@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "bitmap32.h"
-#include "layered_form.h"
-#include "main_form.h"
-#include "layout.h"
+#include "imaging/bitmap32.h"
+#include "render/layered_form.h"
+#include "windows/main_form.h"
+#include "windows/layout.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:

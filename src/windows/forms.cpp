@@ -1,6 +1,6 @@
-#include "forms.h"
+#include "windows/forms.h"
 
-#include "layered_form.h"
+#include "render/layered_form.h"
 
 TfMain* fMain = nullptr;
 TfNumberButtons* fNumberButtons = nullptr;

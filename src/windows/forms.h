@@ -19,7 +19,7 @@ extern TfDoor* fDoor;
 extern TfDisplay* fDisplay; // defined with the console
 extern TfHAL* fHAL;
 
-#include "scheduler.h"
+#include "platform/scheduler.h"
 
 class TfLayeredForm;
 

@@ -1,11 +1,11 @@
-#include "hal.h"
+#include "windows/hal.h"
 
-#include "desktop.h"
-#include "display.h"
-#include "effects.h"
-#include "forms.h"
-#include "main_form.h"
-#include "texts.h"
+#include "platform/desktop.h"
+#include "console/display.h"
+#include "sound/effects.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "console/texts.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "audio_qt_output.h"
-#include "bitmap32.h"
-#include "program.h"
-#include "qt_desktop.h"
-#include "realtime_scheduler.h"
-#include "services.h"
+#include "platform/audio_qt_output.h"
+#include "imaging/bitmap32.h"
+#include "windows/program.h"
+#include "platform/qt_desktop.h"
+#include "platform/realtime_scheduler.h"
+#include "platform/services.h"
 
 int main(int argc, char** argv)
 {

@@ -1,20 +1,20 @@
 // The main window's construction, its arrangement of the console, its buttons
 // and the power choreography: opening, closing and switching off.
-#include "main_form.h"
+#include "windows/main_form.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "command_buttons.h"
-#include "display.h"
-#include "door.h"
-#include "drop_number.h"
-#include "effects.h"
-#include "forms.h"
-#include "hal.h"
-#include "number_buttons.h"
-#include "rect.h"
-#include "texts.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/drop_number.h"
+#include "sound/effects.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "windows/number_buttons.h"
+#include "imaging/rect.h"
+#include "console/texts.h"
 
 QString TfMain::WithNumber(std::string_view key, std::int64_t number)
 {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "bitmap32.h"
-#include "layered_form.h"
-#include "layout.h"
-#include "random.h"
-#include "sudoku.h"
+#include "imaging/bitmap32.h"
+#include "render/layered_form.h"
+#include "windows/layout.h"
+#include "windows/random.h"
+#include "solver/sudoku.h"
 
 // The cells the last solve filled, in reveal order: X column, Y row.
 using TResolvedGrid = std::vector<QPoint>;

@@ -1,14 +1,14 @@
 // Grid files: a new grid, loading one and saving it.
-#include "main_form.h"
+#include "windows/main_form.h"
 
 #include <QFileInfo>
 
-#include "display.h"
-#include "forms.h"
-#include "grid_file.h"
-#include "grid_text.h"
-#include "number_buttons.h"
-#include "texts.h"
+#include "console/display.h"
+#include "windows/forms.h"
+#include "solver/grid_file.h"
+#include "solver/grid_text.h"
+#include "windows/number_buttons.h"
+#include "console/texts.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Grid editing: the pointer and the keys on the grid, the drops and their
 // cues, the cells' digits.
-#include "main_form.h"
+#include "windows/main_form.h"
 
 #include <algorithm>
 
-#include "display.h"
-#include "drop_number.h"
-#include "effects.h"
-#include "forms.h"
-#include "hal.h"
-#include "rect.h"
-#include "texts.h"
+#include "console/display.h"
+#include "windows/drop_number.h"
+#include "sound/effects.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "imaging/rect.h"
+#include "console/texts.h"
 
 namespace {
 

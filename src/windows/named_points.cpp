@@ -1,14 +1,14 @@
-#include "named_points.h"
+#include "windows/named_points.h"
 
 #include <initializer_list>
 
-#include "command_buttons.h"
-#include "door.h"
-#include "forms.h"
-#include "hal.h"
-#include "layout.h"
-#include "main_form.h"
-#include "number_buttons.h"
+#include "windows/command_buttons.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "windows/layout.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 namespace {
 

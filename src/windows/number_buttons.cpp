@@ -1,12 +1,12 @@
-#include "number_buttons.h"
+#include "windows/number_buttons.h"
 
 #include <string>
 
-#include "display.h"
-#include "main_form.h"
-#include "panel_buttons.h"
-#include "rect.h"
-#include "texts.h"
+#include "console/display.h"
+#include "windows/main_form.h"
+#include "windows/panel_buttons.h"
+#include "imaging/rect.h"
+#include "console/texts.h"
 
 namespace {
 

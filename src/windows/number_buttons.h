@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "bitmap32.h"
-#include "forms.h"
-#include "layered_form.h"
-#include "layout.h"
+#include "imaging/bitmap32.h"
+#include "windows/forms.h"
+#include "render/layered_form.h"
+#include "windows/layout.h"
 
 class TfNumberButtons : public TfLayeredForm {
 public:

@@ -1,6 +1,6 @@
-#include "panel_buttons.h"
+#include "windows/panel_buttons.h"
 
-#include "rect.h"
+#include "imaging/rect.h"
 
 std::vector<TSpeedButton*> MakePanelButtons(TfLayeredForm& form, std::span<const PanelButton> buttons,
                                             std::span<const layout::ButtonPlace> places, int group)

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "bitmap32.h"
-#include "layered_form.h"
-#include "layout.h"
+#include "imaging/bitmap32.h"
+#include "render/layered_form.h"
+#include "windows/layout.h"
 
 // A panel button as its window makes it; its place comes from the layout.
 struct PanelButton {

@@ -1,13 +1,13 @@
-#include "program.h"
+#include "windows/program.h"
 
-#include "command_buttons.h"
-#include "display.h"
-#include "door.h"
-#include "drop_number.h"
-#include "forms.h"
-#include "hal.h"
-#include "main_form.h"
-#include "number_buttons.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/drop_number.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 // A window that fails to be made leaves those before it to their members'
 // destructors, which destroy them in the reverse order and clear their

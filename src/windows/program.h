@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "forms.h"
-#include "layered_form.h"
+#include "windows/forms.h"
+#include "render/layered_form.h"
 
 class Program {
 public:

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "bitmap32.h"
-#include "resource_store.h"
+#include "imaging/bitmap32.h"
+#include "platform/resource_store.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "effects.h"
-#include "resource_store.h"
-#include "texts.h"
-#include "wave.h"
+#include "sound/effects.h"
+#include "platform/resource_store.h"
+#include "console/texts.h"
+#include "sound/wave.h"
 
 TEST(Sounds, EverySoundHasItsFormatAndLength)
 {

@@ -10,10 +10,10 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "display.h"
-#include "services.h"
-#include "simulated_scheduler.h"
-#include "stage_desktop.h"
+#include "console/display.h"
+#include "platform/services.h"
+#include "platform/simulated_scheduler.h"
+#include "platform/stage_desktop.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "assertion.h"
-#include "texts.h"
+#include "platform/assertion.h"
+#include "console/texts.h"
 
 TEST(Texts, ReadsTheTableWithLineBreaksAndNonAsciiCharacters)
 {

@@ -22,12 +22,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "command_buttons.h"
-#include "display.h"
-#include "door.h"
-#include "forms.h"
-#include "main_form.h"
-#include "program.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "windows/program.h"
 #include "stage_kit.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <QColorSpace>
 
-#include "assertion.h"
-#include "bitmap32.h"
+#include "platform/assertion.h"
+#include "imaging/bitmap32.h"
 
 namespace {
 

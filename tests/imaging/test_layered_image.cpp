@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "assertion.h"
-#include "layered_image.h"
+#include "platform/assertion.h"
+#include "imaging/layered_image.h"
 
 namespace {
 

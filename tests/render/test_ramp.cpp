@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ramp.h"
+#include "render/ramp.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "realtime_scheduler.h"
-#include "render_message.h"
+#include "platform/realtime_scheduler.h"
+#include "render/render_message.h"
 
 namespace {
 

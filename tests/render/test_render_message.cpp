@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render_message.h"
+#include "render/render_message.h"
 
 TEST(RenderMessage, PacksTheFourBytesOfWParam)
 {

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "render_message.h"
-#include "services.h"
-#include "simulated_scheduler.h"
+#include "render/render_message.h"
+#include "platform/services.h"
+#include "platform/simulated_scheduler.h"
 
 namespace {
 

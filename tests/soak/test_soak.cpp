@@ -35,16 +35,16 @@
 #include <string>
 #include <vector>
 
-#include "command_buttons.h"
-#include "display.h"
-#include "door.h"
-#include "forms.h"
-#include "hal.h"
-#include "layered_image.h"
-#include "main_form.h"
-#include "number_buttons.h"
-#include "program.h"
-#include "stage_session.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "imaging/layered_image.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
+#include "windows/program.h"
+#include "stage/stage_session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1

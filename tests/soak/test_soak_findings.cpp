@@ -16,12 +16,12 @@
 #include <memory>
 #include <string>
 
-#include "command_buttons.h"
-#include "door.h"
-#include "forms.h"
-#include "main_form.h"
-#include "number_buttons.h"
-#include "program.h"
+#include "windows/command_buttons.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
+#include "windows/program.h"
 #include "stage_kit.h"
 
 namespace {

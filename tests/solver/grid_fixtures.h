@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "grid_text.h"
-#include "sudoku.h"
+#include "solver/grid_text.h"
+#include "solver/sudoku.h"
 
 // 81 characters, row by row, '0' or '.' for an empty cell. Every digit must be
 // accepted by the model.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "elapsed_text.h"
+#include "solver/elapsed_text.h"
 
 TEST(ElapsedText, PicksTheUnitThatKeepsTheFigureAboveOne)
 {

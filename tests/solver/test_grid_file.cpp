@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "grid_file.h"
-#include "grid_text.h"
+#include "solver/grid_file.h"
+#include "solver/grid_text.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_store.h"
-#include "scheduler.h"
+#include "platform/resource_store.h"
+#include "platform/scheduler.h"
 
 namespace sound_test {
 

@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "audio_qt_output.h"
-#include "effects.h"
-#include "realtime_scheduler.h"
-#include "services.h"
+#include "platform/audio_qt_output.h"
+#include "sound/effects.h"
+#include "platform/realtime_scheduler.h"
+#include "platform/services.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;

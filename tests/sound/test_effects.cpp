@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "assertion.h"
-#include "audio_clock_output.h"
-#include "effects.h"
-#include "services.h"
-#include "simulated_scheduler.h"
+#include "platform/assertion.h"
+#include "platform/audio_clock_output.h"
+#include "sound/effects.h"
+#include "platform/services.h"
+#include "platform/simulated_scheduler.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;

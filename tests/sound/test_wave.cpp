@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sound_fixture.h"
-#include "sound_source.h"
-#include "wave.h"
+#include "sound/sound_source.h"
+#include "sound/wave.h"
 
 using namespace sound_test;
 

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "forms.h"
-#include "main_form.h"
-#include "program.h"
-#include "layout.h"
-#include "named_points.h"
-#include "stage_session.h"
-#include "surface_host.h"
+#include "console/display.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "windows/program.h"
+#include "windows/layout.h"
+#include "windows/named_points.h"
+#include "stage/stage_session.h"
+#include "platform/surface_host.h"
 
 // ------------------------------------------------------------------ files
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "command_buttons.h"
-#include "display.h"
-#include "forms.h"
-#include "layered_image.h"
-#include "main_form.h"
-#include "number_buttons.h"
-#include "rect.h"
-#include "render_message.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/forms.h"
+#include "imaging/layered_image.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
+#include "imaging/rect.h"
+#include "render/render_message.h"
 #include "stage_kit.h"
 
 namespace {

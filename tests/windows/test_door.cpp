@@ -6,14 +6,14 @@
 #include <functional>
 #include <memory>
 
-#include "audio_output.h"
-#include "display.h"
-#include "door.h"
-#include "forms.h"
-#include "layered_image.h"
-#include "main_form.h"
-#include "rect.h"
-#include "services.h"
+#include "platform/audio_output.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "imaging/layered_image.h"
+#include "windows/main_form.h"
+#include "imaging/rect.h"
+#include "platform/services.h"
 #include "stage_kit.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "drop_number.h"
-#include "forms.h"
-#include "main_form.h"
+#include "console/display.h"
+#include "windows/drop_number.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
 #include "stage_kit.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "assertion.h"
-#include "command_buttons.h"
-#include "door.h"
-#include "forms.h"
-#include "hal.h"
-#include "main_form.h"
-#include "number_buttons.h"
-#include "program.h"
-#include "services.h"
-#include "stage_desktop.h"
+#include "platform/assertion.h"
+#include "windows/command_buttons.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
+#include "windows/program.h"
+#include "platform/services.h"
+#include "platform/stage_desktop.h"
 #include "stage_kit.h"
 
 TEST_F(WindowStage, AnyErrorInAnEventReachesTheReportAndTheProgramGoesOn)

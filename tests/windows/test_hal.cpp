@@ -3,11 +3,11 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "display.h"
-#include "effects.h"
-#include "forms.h"
-#include "hal.h"
-#include "main_form.h"
+#include "console/display.h"
+#include "sound/effects.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "windows/main_form.h"
 #include "stage_kit.h"
 
 namespace {

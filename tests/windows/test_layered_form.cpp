@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "assertion.h"
-#include "layered_form.h"
-#include "qt_desktop.h"
-#include "services.h"
+#include "platform/assertion.h"
+#include "render/layered_form.h"
+#include "platform/qt_desktop.h"
+#include "platform/services.h"
 #include "stage_kit.h"
 
 namespace {

@@ -19,19 +19,19 @@
 #include <string_view>
 #include <vector>
 
-#include "command_buttons.h"
-#include "display.h"
-#include "door.h"
-#include "drop_number.h"
-#include "effects.h"
-#include "forms.h"
-#include "hal.h"
-#include "layered_image.h"
-#include "layout.h"
-#include "main_form.h"
-#include "number_buttons.h"
-#include "program.h"
-#include "ramp.h"
+#include "windows/command_buttons.h"
+#include "console/display.h"
+#include "windows/door.h"
+#include "windows/drop_number.h"
+#include "sound/effects.h"
+#include "windows/forms.h"
+#include "windows/hal.h"
+#include "imaging/layered_image.h"
+#include "windows/layout.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
+#include "windows/program.h"
+#include "render/ramp.h"
 #include "stage_kit.h"
 
 namespace {

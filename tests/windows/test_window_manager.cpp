@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "door.h"
-#include "drop_number.h"
-#include "forms.h"
-#include "layout.h"
-#include "main_form.h"
-#include "named_points.h"
-#include "number_buttons.h"
-#include "program.h"
+#include "windows/door.h"
+#include "windows/drop_number.h"
+#include "windows/forms.h"
+#include "windows/layout.h"
+#include "windows/main_form.h"
+#include "windows/named_points.h"
+#include "windows/number_buttons.h"
+#include "windows/program.h"
 #include "stage_kit.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "artwork.h"
 
 #include "artkit.h"
-#include "layout.h"
+#include "windows/layout.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
