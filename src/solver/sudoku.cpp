@@ -129,7 +129,21 @@ struct SearchSlot {
 
 } // namespace
 
-bool TSudoku::Solve()
+namespace {
+
+constexpr std::int64_t StopCheckMask = (std::int64_t{1} << 16) - 1;
+
+bool StopWanted(const SearchControl& control, long double started)
+{
+    if (control.stop && control.stop->load(std::memory_order_relaxed)) {
+        return true;
+    }
+    return control.time_limit > 0 && PreciseTime() - started >= control.time_limit;
+}
+
+} // namespace
+
+SearchEnd TSudoku::Search(const SearchControl& control)
 {
     SetCount = 0;
     SearchPriority priority; // raised now, back to normal on every return
@@ -149,7 +163,7 @@ bool TSudoku::Solve()
     // free masks and a count of trailing zeros take the smallest fitting
     // digit, exactly as trying them one by one would.
     std::int64_t placements = 0;
-    bool solved = true;
+    SearchEnd end = SearchEnd::Solved;
     int i = 1;
     std::uint16_t from = FullMask; // digits t..9
     while (i <= n) {
@@ -165,8 +179,12 @@ bool TSudoku::Solve()
             *slot.box &= keep;
             ++i;
             from = FullMask;
+            if ((placements & StopCheckMask) == 0 && i <= n && StopWanted(control, ElapsedTime)) {
+                end = SearchEnd::Stopped;
+                break;
+            }
         } else if (i == 1) {
-            solved = false;
+            end = SearchEnd::NoSolution;
             break;
         } else {
             --i;
@@ -180,9 +198,20 @@ bool TSudoku::Solve()
             from = static_cast<std::uint16_t>(FullMask & ~((bit << 1) - 1)); // digits v+1..9
         }
     }
+    if (end == SearchEnd::Stopped) {
+        // Back to the puzzle as it was given.
+        for (int k = i - 1; k >= 1; --k) {
+            SearchSlot& back = slots[k];
+            const auto bit = static_cast<std::uint16_t>(1u << *back.value);
+            *back.value = 0;
+            *back.row |= bit;
+            *back.col |= bit;
+            *back.box |= bit;
+        }
+    }
     SetCount = placements;
     searches_done.fetch_add(1, std::memory_order_relaxed);
     placements_done.fetch_add(placements, std::memory_order_relaxed);
     ElapsedTime = PreciseTime() - ElapsedTime;
-    return solved;
+    return end;
 }

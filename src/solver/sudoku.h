@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -39,6 +40,16 @@ struct SearchWork {
 };
 SearchWork SearchWorkDone();
 
+// What may end a search before it is complete: a flag that any thread may
+// set, and a bound on its duration in seconds of PreciseTime (0: none). The
+// search looks at both every 65,536 placements, a fraction of a millisecond.
+struct SearchControl {
+    const std::atomic<bool>* stop = nullptr;
+    long double time_limit = 0;
+};
+
+enum class SearchEnd : std::uint8_t { Solved, NoSolution, Stopped };
+
 class TSudoku {
 public:
     TSudoku();
@@ -56,7 +67,12 @@ public:
     // Completes the puzzle by a row-major depth-first search with digits in
     // ascending order. False when no completion exists; the cells are then as
     // before. Counts placements in SetCount and its duration in ElapsedTime.
-    bool Solve();
+    bool Solve() { return Search({}) == SearchEnd::Solved; }
+
+    // The same search under a control. Stopped leaves the cells as before,
+    // with the placements made so far in SetCount and the time spent in
+    // ElapsedTime.
+    SearchEnd Search(const SearchControl& control);
 
     std::array<TCell, 81> Cells;
     long double ElapsedTime = 0; // start time during Solve, duration after

@@ -193,3 +193,32 @@ TEST(Solve, MeasuresOnTheInstalledClockAndCountsItsWork)
     EXPECT_TRUE(model.Solve());
     EXPECT_LT(model.ElapsedTime, 0.5) << "the monotonic clock is back";
 }
+
+TEST(Solve, StopsOnRequestOrLimitAndLeavesThePuzzleAsGiven)
+{
+    // No solution, and millions of placements before the search knows it.
+    const std::string hard = ".....5.8....6.1.43..........1.5........1.6...3.......553.....61........4.........";
+    const std::atomic<bool> raised{true};
+    struct Case {
+        const char* what;
+        SearchControl control;
+        std::int64_t placements;
+    };
+    const Case cases[] = {
+        {"a stop raised before the start", {&raised, 0}, 1 << 16},
+        {"a time limit already reached", {nullptr, 1e-9L}, 1 << 16},
+    };
+    for (const Case& c : cases) {
+        TSudoku model;
+        ASSERT_TRUE(Place(model, hard));
+        const std::string before = Snapshot(model);
+        EXPECT_EQ(model.Search(c.control), SearchEnd::Stopped) << c.what;
+        EXPECT_EQ(model.SetCount, c.placements) << c.what;
+        EXPECT_EQ(Snapshot(model), before) << c.what;
+    }
+
+    // A search done before the first look at the control is never stopped.
+    TSudoku empty;
+    EXPECT_EQ(empty.Search({&raised, 0}), SearchEnd::Solved);
+    EXPECT_EQ(empty.SetCount, 391);
+}
