@@ -12,6 +12,8 @@
 #                   GIF and screenshots in build/demo/
 #   make package    a Debian package in build/packages/
 #   make bench      the benchmarks, with the figures of the real desktop
+#   make format     rewrite the C++ files in the house style (.clang-format);
+#                   make test fails on any drift from it
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -22,7 +24,7 @@ FUZZ_RUNS    ?=
 SOAK_MINUTES ?= 1440
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak
+.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak format
 
 all: build
 
@@ -71,6 +73,9 @@ soak: build
 
 bench: build
 	@tools/run-benchmarks $(BUILD)
+
+format: deps
+	@tools/check-format --fix
 
 demo: build
 	@tools/run-demo $(BUILD)

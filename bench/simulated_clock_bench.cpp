@@ -3,9 +3,9 @@
 // real time the simulated clock runs them.
 #include <benchmark/benchmark.h>
 
-#include "render/render_message.h"
 #include "platform/services.h"
 #include "platform/simulated_scheduler.h"
+#include "render/render_message.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void BM_TenSimulatedMinutes(benchmark::State& state)
         for (const auto& target : targets) handled += target.handled;
     }
     state.counters["messages"] = benchmark::Counter(static_cast<double>(handled) / state.iterations());
-    state.counters["x_real_time"] =
-        benchmark::Counter(simulated_ms / 1000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = benchmark::Counter(simulated_ms / 1000.0 * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "platform/audio_qt_output.h"
-#include "sound/effects.h"
 #include "platform/realtime_scheduler.h"
 #include "platform/resource_store.h"
 #include "platform/scheduler.h"
 #include "platform/services.h"
+#include "sound/effects.h"
 #include "sound/sound_source.h"
 
 namespace {
@@ -34,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 platform::RealtimeScheduler* scheduler = nullptr;
 
 // The program's sounds when they are built in, else the test fixtures.
-const std::vector<std::string> DecodeCases = {"BEEP", "LOCKDOOR", "SLIDEDOOR", "STOP_DAVE", "DAISY", "STEPS16",
-                                              "BURST_MP3"};
+const std::vector<std::string> DecodeCases = {"BEEP",  "LOCKDOOR", "SLIDEDOOR", "STOP_DAVE",
+                                              "DAISY", "STEPS16",  "BURST_MP3"};
 
 // Runs the event loop until `done` (checked every `poll_ms`) or the limit.
 void RunEvents(const std::function<bool()>& done, int limit_ms, int poll_ms = 1)

@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <sanitizer/common_interface_defs.h>
 
-#define FUZZ_CHECK(condition)                                                                          \
-    do {                                                                                               \
-        if (!(condition)) {                                                                            \
-            char message_[512];                                                                        \
-            std::snprintf(message_, sizeof message_, "%s:%d: property failed: %s", __FILE__, __LINE__, \
-                          #condition);                                                                 \
-            __sanitizer_report_error_summary(message_);                                                \
-            std::abort();                                                                              \
-        }                                                                                              \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            char message_[512];                                                                                        \
+            std::snprintf(message_, sizeof message_, "%s:%d: property failed: %s", __FILE__, __LINE__, #condition);    \
+            __sanitizer_report_error_summary(message_);                                                                \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 // The harness's own checks need no coverage feedback; tracing their

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "solver/grid_text.h"
 #include "model_check.h"
+#include "solver/grid_text.h"
 #include "solver/sudoku.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -24,16 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GridDigits seen{};
     int cells = 0;
     GridFault fault;
-    const bool valid = ReadGrid(text, model, [&](int c, int r, int d) {
-        FUZZ_CHECK(c >= 0 && c < 9 && r >= 0 && r < 9 && d >= 0 && d <= 9);
-        FUZZ_CHECK(c + 9 * r == cells); // reading order, every cell once
-        ++cells;
-        seen[r * 9 + c] = static_cast<std::uint8_t>(d);
-        if (d != 0) {
-            FUZZ_CHECK(model.GetCell(c, r) == d);
-        }
-        CheckModel(model);
-    }, &fault);
+    const bool valid = ReadGrid(
+        text, model,
+        [&](int c, int r, int d) {
+            FUZZ_CHECK(c >= 0 && c < 9 && r >= 0 && r < 9 && d >= 0 && d <= 9);
+            FUZZ_CHECK(c + 9 * r == cells); // reading order, every cell once
+            ++cells;
+            seen[r * 9 + c] = static_cast<std::uint8_t>(d);
+            if (d != 0) {
+                FUZZ_CHECK(model.GetCell(c, r) == d);
+            }
+            CheckModel(model);
+        },
+        &fault);
     CheckModel(model);
 
     if (valid) {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/bitmap32.h"
 #include "fuzz_check.h"
+#include "imaging/bitmap32.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

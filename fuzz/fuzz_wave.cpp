@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool pcm = info->codec == sound::WaveCodec::Pcm;
     if (pcm) {
         FUZZ_CHECK(channels == info->channels && source->Rate() == info->rate);
-        FUZZ_CHECK(frames == static_cast<std::int64_t>(info->data.size() / static_cast<std::size_t>(channels * info->bits / 8)));
+        FUZZ_CHECK(frames ==
+                   static_cast<std::int64_t>(info->data.size() / static_cast<std::size_t>(channels * info->bits / 8)));
     }
 
     // Uneven request sizes, as an output pulls whatever its buffer wants;
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::int16_t> out(want * static_cast<std::size_t>(channels));
         const std::size_t got = source->Read(out.data(), want);
         FUZZ_CHECK(got <= want);
-        FUZZ_CHECK(static_cast<std::int64_t>(got) == std::min<std::int64_t>(static_cast<std::int64_t>(want), frames - read));
+        FUZZ_CHECK(static_cast<std::int64_t>(got) ==
+                   std::min<std::int64_t>(static_cast<std::int64_t>(want), frames - read));
         if (pcm) {
             for (std::size_t i = 0; i < got * static_cast<std::size_t>(channels); ++i) {
                 FUZZ_CHECK(out[i] == PcmSample(*info, static_cast<std::size_t>(read) * channels + i));

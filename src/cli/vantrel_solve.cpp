@@ -48,8 +48,7 @@ Outcome SolveOne(const std::string& name, bool tsv)
     const std::string digits = DigitString(DigitsOf(model));
     if (tsv) {
         std::printf("%s\tvalid\t%s\t%lld\t%.9Lf\t%s\n", name.c_str(), solved ? "solved" : "unsolvable",
-                    static_cast<long long>(model.SetCount),
-                    model.ElapsedTime, solved ? digits.c_str() : "-");
+                    static_cast<long long>(model.SetCount), model.ElapsedTime, solved ? digits.c_str() : "-");
         return solved ? Outcome::Solved : Outcome::Unsolvable;
     }
 

@@ -6,8 +6,8 @@
 #include <QLocale>
 
 #include "platform/assertion.h"
-#include "solver/elapsed_text.h"
 #include "platform/resource_store.h"
+#include "solver/elapsed_text.h"
 
 TfDisplay* fDisplay = nullptr;
 
@@ -24,8 +24,8 @@ QString ConsoleFontFamily()
         if (!bytes) {
             Assert("TfDisplay : La ressource TAHOMA n'existe pas", kUnit);
         }
-        const int id = QFontDatabase::addApplicationFontFromData(
-            QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+        const int id = QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             Assert("TfDisplay : La police TAHOMA est illisible", kUnit);
@@ -63,8 +63,8 @@ TfDisplay::TfDisplay()
     look.text = QColor(kTextColour);
     look.margin = kTextMargin;
     look.line_height = kLineHeight;
-    console_ = platform::TheDesktop().CreateTextConsole(QStringLiteral("fDisplay"), look,
-                                                        platform::WindowRole::Satellite);
+    console_ =
+        platform::TheDesktop().CreateTextConsole(QStringLiteral("fDisplay"), look, platform::WindowRole::Satellite);
     console_->Window().SetStayOnTop(true);
     if (!fDisplay) {
         fDisplay = this;

@@ -43,8 +43,7 @@ std::unique_ptr<Bitmap32> CopyOf(const Bitmap32& bitmap)
 
 } // namespace
 
-TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit)
-    : form_(Form)
+TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(Form)
 {
     if (form_ == nullptr) {
         Assert("TLayeredImage.Create : La fiche ne peut être nil", kUnit);

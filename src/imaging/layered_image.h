@@ -23,7 +23,7 @@ enum TDrawMode : std::uint8_t {
 // How surfaces are blended and presented: premultiplied source-over with a
 // constant alpha. Only SourceConstantAlpha ever changes.
 struct TBlendFunction {
-    std::uint8_t BlendOp = 0;    // source over
+    std::uint8_t BlendOp = 0; // source over
     std::uint8_t BlendFlags = 0;
     std::uint8_t SourceConstantAlpha = 255;
     std::uint8_t AlphaFormat = 1; // per-pixel alpha, premultiplied
@@ -47,8 +47,7 @@ public:
     // pixel when the sizes differ. A null Bitmap only resets; a SrcRect not
     // wholly inside Bitmap, or an empty rectangle, blends nothing. Does not
     // present.
-    void Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
-              std::uint8_t Alpha);
+    void Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode, std::uint8_t Alpha);
     // The whole bitmap onto the same rectangle at the top-left corner.
     void DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint8_t Alpha);
 

@@ -18,8 +18,14 @@ inline QRect Rect(int Left, int Top, int Right, int Bottom)
     return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1));
 }
 
-inline int RectRight(const QRect& r) { return r.right() + 1; }
-inline int RectBottom(const QRect& r) { return r.bottom() + 1; }
+inline int RectRight(const QRect& r)
+{
+    return r.right() + 1;
+}
+inline int RectBottom(const QRect& r)
+{
+    return r.bottom() + 1;
+}
 
 // The common part of a and b, or the empty (0, 0, 0, 0). QRect's own
 // intersection normalises reversed rectangles, which must stay empty here.

@@ -8,10 +8,7 @@
 
 class EAssertion : public std::runtime_error {
 public:
-    EAssertion(const std::string& message, std::string unit)
-        : std::runtime_error(message), unit_(std::move(unit))
-    {
-    }
+    EAssertion(const std::string& message, std::string unit) : std::runtime_error(message), unit_(std::move(unit)) { }
     const std::string& Unit() const { return unit_; }
     // The text of the error report: the message and the unit it came from.
     std::string Report() const { return std::string(what()) + " (" + unit_ + ")"; }

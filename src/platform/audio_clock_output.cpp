@@ -5,7 +5,7 @@
 
 namespace platform {
 
-ClockAudioOutput::ClockAudioOutput(Scheduler& scheduler) : scheduler_(scheduler) {}
+ClockAudioOutput::ClockAudioOutput(Scheduler& scheduler) : scheduler_(scheduler) { }
 
 ClockAudioOutput::~ClockAudioOutput() = default;
 

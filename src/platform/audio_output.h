@@ -16,8 +16,8 @@ namespace platform {
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
-    virtual int Rate() const = 0;     // frames per second
-    virtual int Channels() const = 0; // 1 or 2
+    virtual int Rate() const = 0;            // frames per second
+    virtual int Channels() const = 0;        // 1 or 2
     virtual std::int64_t Frames() const = 0; // the whole length, known before playing
     // Writes up to `frames` frames into `out` and returns how many; fewer
     // only at the end.

@@ -44,8 +44,7 @@ struct Voice {
     Voice(AudioStreamId stream, std::unique_ptr<AudioSource> s, float vol, std::function<void()> end)
         : id(stream), source(std::move(s)), volume(vol), ended(std::move(end)), rate(source->Rate()),
           channels(source->Channels()), total(source->Frames()), meter(rate, HistoryMs)
-    {
-    }
+    { }
 
     const AudioStreamId id;
     std::unique_ptr<AudioSource> source;
@@ -298,8 +297,8 @@ struct QtAudioOutput::Engine {
         }
         // The device's clock may run a few ms ahead of ours; a sound is
         // never over sooner than its length after it was played.
-        const bool finished =
-            frame >= voice.total && MsBetween(voice.played, now) >= static_cast<double>(voice.total) * 1000.0 / voice.rate;
+        const bool finished = frame >= voice.total &&
+                              MsBetween(voice.played, now) >= static_cast<double>(voice.total) * 1000.0 / voice.rate;
         {
             std::lock_guard guard(voice.lock);
             voice.advancing = voice.on_clock || frame > voice.last_frame;
@@ -322,7 +321,8 @@ QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
     engine->thread.setObjectName(QStringLiteral("audio"));
     engine->worker = new QObject;
     engine->worker->moveToThread(&engine->thread);
-    QMetaObject::invokeMethod(engine->worker, [engine] { engine->FindDevice(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        engine->worker, [engine] { engine->FindDevice(); }, Qt::QueuedConnection);
     engine->thread.start(QThread::TimeCriticalPriority);
 }
 
@@ -356,7 +356,8 @@ AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float vol
         engine_->voices.emplace(id, voice);
     }
     Engine* engine = engine_.get();
-    QMetaObject::invokeMethod(engine->worker, [engine, voice] { engine->Start(voice); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        engine->worker, [engine, voice] { engine->Start(voice); }, Qt::QueuedConnection);
     return voice->id;
 }
 
@@ -393,7 +394,8 @@ void QtAudioOutput::Release(AudioStreamId stream)
         engine_->voices.erase(found);
     }
     Engine* engine = engine_.get();
-    QMetaObject::invokeMethod(engine->worker, [engine, voice] { engine->Drop(voice); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        engine->worker, [engine, voice] { engine->Drop(voice); }, Qt::QueuedConnection);
 }
 
 std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId stream) const

@@ -34,8 +34,21 @@ struct MouseEvent {
 };
 
 enum class Key {
-    Left, Right, Up, Down, Home, End, PageUp, PageDown,
-    Tab, Return, Escape, Delete, BackSpace, Insert, Character
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Tab,
+    Return,
+    Escape,
+    Delete,
+    BackSpace,
+    Insert,
+    Character
 };
 
 struct KeyEvent {
@@ -51,19 +64,19 @@ struct KeyEvent {
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
-    virtual void MouseDown(const MouseEvent&) {}
-    virtual void MouseUp(const MouseEvent&) {}
-    virtual void MouseDoubleClick(const MouseEvent&) {}
-    virtual void MouseMove(int /*x*/, int /*y*/) {}
-    virtual void MouseLeave() {}
-    virtual void KeyDown(const KeyEvent&) {}
+    virtual void MouseDown(const MouseEvent&) { }
+    virtual void MouseUp(const MouseEvent&) { }
+    virtual void MouseDoubleClick(const MouseEvent&) { }
+    virtual void MouseMove(int /*x*/, int /*y*/) { }
+    virtual void MouseLeave() { }
+    virtual void KeyDown(const KeyEvent&) { }
     // The window manager asks to close the window (Alt+F4, a taskbar's
     // close, a logout). The window stays unless the program ends.
-    virtual void CloseRequested() {}
+    virtual void CloseRequested() { }
     // The window manager or the person moved the window (outer top-left,
     // from and to); Position() already gives the new place. The program's
     // own moves never come here.
-    virtual void Moved(QPoint /*from*/, QPoint /*to*/) {}
+    virtual void Moved(QPoint /*from*/, QPoint /*to*/) { }
 };
 
 enum class WindowRole {
@@ -88,13 +101,13 @@ public:
     virtual QString Name() const = 0;
     // Hands the press being handled to the window manager, which then moves
     // the window with the pointer until the button is released.
-    virtual void StartSystemMove() {}
+    virtual void StartSystemMove() { }
 };
 
 // How a text console looks: a one-pixel frame around plain text in one
 // font and colour, wrapped at the text's width, in lines of a fixed height.
 struct TextConsoleLook {
-    QSize size;       // the whole window, frame included
+    QSize size; // the whole window, frame included
     QFont font;
     QColor frame;
     QColor background; // behind the text

@@ -1,8 +1,8 @@
 #include "platform/qt_desktop.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -17,9 +17,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <optional>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/input_region.h"
@@ -31,12 +31,9 @@ namespace {
 MouseButton ButtonOf(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::RightButton:
-        return MouseButton::Right;
-    case Qt::MiddleButton:
-        return MouseButton::Middle;
-    default:
-        return MouseButton::Left;
+    case Qt::RightButton: return MouseButton::Right;
+    case Qt::MiddleButton: return MouseButton::Middle;
+    default: return MouseButton::Left;
     }
 }
 
@@ -70,8 +67,7 @@ std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
     case Qt::Key_Delete: return named(Key::Delete);
     case Qt::Key_Backspace: return named(Key::BackSpace);
     case Qt::Key_Insert: return named(Key::Insert);
-    default:
-        break;
+    default: break;
     }
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint()) {
@@ -105,7 +101,8 @@ Qt::WindowFlags FlagsFor(WindowRole role)
 // A top-level window that shows a presented surface and nothing else.
 class LayeredWidget : public QWidget {
 public:
-    LayeredWidget(QWidget* parent, WindowRole role, WindowEvents* events) : QWidget(parent, FlagsFor(role)), events_(events)
+    LayeredWidget(QWidget* parent, WindowRole role, WindowEvents* events)
+        : QWidget(parent, FlagsFor(role)), events_(events)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -141,15 +138,27 @@ protected:
         painter.setOpacity(alpha_ / 255.0);
         painter.drawImage(0, 0, image_);
     }
-    void mousePressEvent(QMouseEvent* e) override { Forward([&] { events_->MouseDown(EventOf(e)); }); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Forward([&] { events_->MouseUp(EventOf(e)); }); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Forward([&] { events_->MouseDoubleClick(EventOf(e)); }); }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        Forward([&] { events_->MouseDown(EventOf(e)); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        Forward([&] { events_->MouseUp(EventOf(e)); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        Forward([&] { events_->MouseDoubleClick(EventOf(e)); });
+    }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         const QPoint at = e->position().toPoint();
         Forward([&] { events_->MouseMove(at.x(), at.y()); });
     }
-    void leaveEvent(QEvent*) override { Forward([&] { events_->MouseLeave(); }); }
+    void leaveEvent(QEvent*) override
+    {
+        Forward([&] { events_->MouseLeave(); });
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         if (const auto key = KeyOf(e)) {
@@ -174,7 +183,7 @@ private:
 // Watches a window's widget for what the window manager does to it.
 class WindowWatcher : public QObject {
 public:
-    explicit WindowWatcher(std::function<bool(QEvent*)> filter) : filter_(std::move(filter)) {}
+    explicit WindowWatcher(std::function<bool(QEvent*)> filter) : filter_(std::move(filter)) { }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return filter_(event); }
@@ -278,11 +287,8 @@ private:
                 Dispatch([&] { events_->CloseRequested(); });
             }
             return true;
-        case QEvent::Move:
-            Confirm(widget_->pos());
-            return false;
-        default:
-            return false;
+        case QEvent::Move: Confirm(widget_->pos()); return false;
+        default: return false;
         }
     }
 
@@ -423,7 +429,7 @@ void QuitOnTerminationSignals()
         }
         Dispatch([] { TheDesktop().Quit(); });
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -21,8 +21,7 @@ const QEvent::Type PostedType = static_cast<QEvent::Type>(QEvent::registerEventT
 struct PostedEvent : QEvent {
     PostedEvent(WindowHandle w, std::uint32_t wp, std::uint32_t lp, std::function<void()> t)
         : QEvent(PostedType), window(w), wparam(wp), lparam(lp), task(std::move(t))
-    {
-    }
+    { }
     WindowHandle window;
     std::uint32_t wparam;
     std::uint32_t lparam;

@@ -9,14 +9,14 @@ namespace platform {
 TRenderingThread::TRenderingThread(PostFn post, WindowHandle wnd, std::uint8_t id, std::uint32_t interval,
                                    std::uint16_t count, std::uint32_t data)
     : post_(std::move(post)), Wnd(wnd), Id(id), Interval(interval), Count(count), Data(data)
-{
-}
+{ }
 
 void TRenderingThread::Start(PostFn post, WindowHandle wnd, std::uint8_t id, std::uint32_t interval,
                              std::uint16_t count, std::uint32_t data)
 {
     // Every field is set before the thread runs; the thread owns itself.
-    auto self = std::unique_ptr<TRenderingThread>(new TRenderingThread(std::move(post), wnd, id, interval, count, data));
+    auto self =
+        std::unique_ptr<TRenderingThread>(new TRenderingThread(std::move(post), wnd, id, interval, count, data));
     std::thread([self = std::move(self)] { self->Execute(); }).detach();
 }
 

@@ -37,10 +37,10 @@ public:
     virtual WindowHandle Register(MessageTarget* target) = 0;
     virtual void Unregister(WindowHandle window) = 0;
     // A name for traces; does nothing on the desktop.
-    virtual void NameWindow(WindowHandle /*window*/, const std::string& /*name*/) {}
+    virtual void NameWindow(WindowHandle /*window*/, const std::string& /*name*/) { }
     // The names of the window's Ids, for traces (the table outlives the
     // window); does nothing on the desktop.
-    virtual void NameIds(WindowHandle /*window*/, std::span<const IdName> /*names*/) {}
+    virtual void NameIds(WindowHandle /*window*/, std::span<const IdName> /*names*/) { }
 
     // Queues a message for the window. Any thread. Messages of every sender
     // are handled one at a time, in posting order, on the user-interface thread.

@@ -105,8 +105,8 @@ void SimulatedScheduler::Pause(std::uint32_t ms)
 TimerId SimulatedScheduler::StartTimer(std::uint32_t interval_ms, std::function<void()> tick)
 {
     const TimerId id = next_timer_++;
-    timers_[id] = Timer{std::max<std::uint32_t>(interval_ms, 1), now_ + std::max<std::uint32_t>(interval_ms, 1),
-                        std::move(tick)};
+    timers_[id] =
+        Timer{std::max<std::uint32_t>(interval_ms, 1), now_ + std::max<std::uint32_t>(interval_ms, 1), std::move(tick)};
     return id;
 }
 

@@ -27,7 +27,7 @@ struct StageDesktop::VirtualWindow {
 
 class StageWindow : public PlatformWindow {
 public:
-    StageWindow(StageDesktop& desktop, StageDesktop::VirtualWindow* window) : desktop_(desktop), window_(window) {}
+    StageWindow(StageDesktop& desktop, StageDesktop::VirtualWindow* window) : desktop_(desktop), window_(window) { }
     ~StageWindow() override { desktop_.Forget(window_); }
 
     QSize OuterSize() const override { return window_->size; }
@@ -61,7 +61,7 @@ public:
         window_->cursor = shape;
         if (desktop_.ShowsCursorOf(window_)) desktop_.ShowCursor();
     }
-    void SetCaption(const QString&) override {}
+    void SetCaption(const QString&) override { }
     QString Name() const override { return window_->name; }
     void StartSystemMove() override { desktop_.system_moves_.push_back(window_->name); }
 
@@ -70,7 +70,7 @@ private:
     StageDesktop::VirtualWindow* window_;
 };
 
-StageDesktop::StageDesktop(QSize screen) : screen_(screen) {}
+StageDesktop::StageDesktop(QSize screen) : screen_(screen) { }
 
 StageDesktop::~StageDesktop()
 {
@@ -88,8 +88,7 @@ std::unique_ptr<PlatformWindow> StageDesktop::CreateLayeredWindow(const QString&
     return std::make_unique<StageWindow>(*this, window);
 }
 
-std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content,
-                                                                 WindowRole role)
+std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
 {
     auto* window = new VirtualWindow{name, role, content->size()};
     window->content = content;

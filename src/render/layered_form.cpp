@@ -3,8 +3,7 @@
 #include "sound/effects.h"
 
 TfLayeredForm::TfLayeredForm(const QString& name, QSize client_size, platform::WindowRole role)
-    : client_size_(client_size),
-      window_(platform::TheDesktop().CreateLayeredWindow(name, client_size, role, this)),
+    : client_size_(client_size), window_(platform::TheDesktop().CreateLayeredWindow(name, client_size, role, this)),
       handle_(platform::TheScheduler().Register(this))
 {
     platform::TheScheduler().NameWindow(handle_, name.toStdString());

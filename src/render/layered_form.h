@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
 #include "imaging/layered_image.h"
+#include "platform/desktop.h"
+#include "platform/scheduler.h"
 #include "render/ramp.h"
 #include "render/render_message.h"
-#include "platform/scheduler.h"
 #include "render/speed_button.h"
 
 class TfLayeredForm : public platform::MessageTarget, public platform::WindowEvents {
@@ -65,11 +65,11 @@ protected:
     void SetFormCursor(platform::CursorShape shape);
 
     // Mouse input that reaches no enabled speed button, and keys.
-    virtual void FormMouseDown(const platform::MouseEvent&) {}
-    virtual void FormMouseUp(const platform::MouseEvent&) {}
-    virtual void FormDoubleClick(const platform::MouseEvent&) {}
-    virtual void FormMouseMove(int /*x*/, int /*y*/) {}
-    virtual void FormMouseLeave() {}
+    virtual void FormMouseDown(const platform::MouseEvent&) { }
+    virtual void FormMouseUp(const platform::MouseEvent&) { }
+    virtual void FormDoubleClick(const platform::MouseEvent&) { }
+    virtual void FormMouseMove(int /*x*/, int /*y*/) { }
+    virtual void FormMouseLeave() { }
 
     // platform::WindowEvents
     void MouseDown(const platform::MouseEvent& event) override;
@@ -103,13 +103,11 @@ struct FormDeleter {
     }
 };
 
-template <class T>
-using FormPtr = std::unique_ptr<T, FormDeleter>;
+template <class T> using FormPtr = std::unique_ptr<T, FormDeleter>;
 
 // A window class with a table of its Ids' names (T::IdNames) hands it to
 // the scheduler before its first message, for traces.
-template <class T, class... Args>
-FormPtr<T> MakeForm(Args&&... args)
+template <class T, class... Args> FormPtr<T> MakeForm(Args&&... args)
 {
     FormPtr<T> form(new T(std::forward<Args>(args)...));
     if constexpr (requires { std::span<const platform::IdName>(T::IdNames); }) {

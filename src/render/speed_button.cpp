@@ -4,8 +4,7 @@
 
 TSpeedButton::TSpeedButton(TfLayeredForm& parent, QString name, QRect bounds)
     : parent_(parent), name_(std::move(name)), bounds_(bounds), data_id_(parent.AdoptButton(this))
-{
-}
+{ }
 
 void TSpeedButton::Report()
 {

@@ -1,8 +1,8 @@
 #include "solver/grid_file.h"
 
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -127,7 +127,7 @@ GridFileWritten WriteInPlace(const std::string& path, const std::string& text)
 GridFileWritten WriteGridFile(const std::string& path, const std::string& text)
 {
     const std::string target = FinalTarget(path);
-    struct stat info {};
+    struct stat info { };
     const bool exists = stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) return WriteFailure(EISDIR);
     if (exists && access(target.c_str(), W_OK) != 0) return WriteFailure(errno);
@@ -167,7 +167,7 @@ GridFileText ReadGridFileText(const std::string& path, int wait_ms)
     if (fd < 0) {
         return Failure(errno);
     }
-    struct stat info {};
+    struct stat info { };
     if (fstat(fd, &info) != 0) {
         const int error = errno;
         close(fd);

@@ -1,6 +1,5 @@
 #include "solver/grid_text.h"
 
-
 #include "solver/sudoku.h"
 
 namespace {
@@ -40,12 +39,9 @@ std::string DescribeGridFault(const GridFault& fault)
 {
     const std::string line = "line " + std::to_string(fault.row + 1);
     switch (fault.kind) {
-    case GridFault::None:
-        return "a valid grid";
-    case GridFault::LineCount:
-        return "not nine lines";
-    case GridFault::LineFormat:
-        return line + " is not nine digits";
+    case GridFault::None: return "a valid grid";
+    case GridFault::LineCount: return "not nine lines";
+    case GridFault::LineFormat: return line + " is not nine digits";
     case GridFault::Conflict:
         return "the " + std::to_string(fault.digit) + " at " + line + ", column " + std::to_string(fault.column + 1) +
                " repeats a digit of its row, column or box";

@@ -9,8 +9,8 @@
 #include <functional>
 
 // Digit d (1..9) is bit d; entry 0 is the full mask of all nine digits.
-inline constexpr std::array<std::uint16_t, 10> DigitMask = {
-    0x3FE, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080, 0x0100, 0x0200};
+inline constexpr std::array<std::uint16_t, 10> DigitMask = {0x3FE,  0x0002, 0x0004, 0x0008, 0x0010,
+                                                            0x0020, 0x0040, 0x0080, 0x0100, 0x0200};
 
 inline constexpr std::uint16_t FullMask = DigitMask[0];
 
@@ -75,9 +75,9 @@ public:
     SearchEnd Search(const SearchControl& control);
 
     std::array<TCell, 81> Cells;
-    long double ElapsedTime = 0; // start time during Solve, duration after
-    std::int64_t SetCount = 0; // a long search passes 2^31 placements in under a minute
-    std::array<TCell*, 82> EmptyCells{}; // positions 1..n; 0 unused
+    long double ElapsedTime = 0;             // start time during Solve, duration after
+    std::int64_t SetCount = 0;               // a long search passes 2^31 placements in under a minute
+    std::array<TCell*, 82> EmptyCells{};     // positions 1..n; 0 unused
     std::array<std::uint16_t, 10> RowFree{}; // indexed by TCell::Row
     std::array<std::uint16_t, 10> ColFree{}; // indexed by TCell::Col
     std::array<std::uint16_t, 10> BoxFree{}; // indexed by TCell::Box

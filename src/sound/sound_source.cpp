@@ -16,8 +16,7 @@ public:
     explicit PcmSource(const WaveInfo& info)
         : info_(info), frame_bytes_(static_cast<std::size_t>(info.channels * info.bits / 8)),
           frames_(static_cast<std::int64_t>(info.data.size() / frame_bytes_))
-    {
-    }
+    { }
 
     int Rate() const override { return info_.rate; }
     int Channels() const override { return info_.channels; }
@@ -25,7 +24,8 @@ public:
 
     std::size_t Read(std::int16_t* out, std::size_t frames) override
     {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - next_));
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - next_));
         const std::size_t samples = n * static_cast<std::size_t>(info_.channels);
         const std::uint8_t* in = info_.data.data() + static_cast<std::size_t>(next_) * frame_bytes_;
         if (info_.bits == 8) {

@@ -18,8 +18,7 @@ std::uint16_t U16(const std::uint8_t* p)
 
 std::uint32_t U32(const std::uint8_t* p)
 {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
 }
 
 bool Is(const std::uint8_t* p, const char (&id)[5])

@@ -13,9 +13,9 @@ enum class WaveCodec { Pcm, MpegLayer3 };
 
 struct WaveInfo {
     WaveCodec codec = WaveCodec::Pcm;
-    int channels = 0;  // 1 or 2
-    int rate = 0;      // frames per second
-    int bits = 0;      // PCM: 8 (unsigned) or 16 (signed)
+    int channels = 0;      // 1 or 2
+    int rate = 0;          // frames per second
+    int bits = 0;          // PCM: 8 (unsigned) or 16 (signed)
     resources::Bytes data; // the data chunk, cut short where the file ends
     // Frames before encoding (an MP3 coder adds some in front and behind).
     std::optional<std::uint32_t> fact_frames;

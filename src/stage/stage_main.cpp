@@ -4,14 +4,14 @@
 #include <QLocale>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 
 #include "console/display.h"
+#include "stage/stage_session.h"
 #include "windows/forms.h"
 #include "windows/named_points.h"
 #include "windows/program.h"
-#include "stage/stage_session.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "platform/audio_output.h"
 #include "platform/desktop.h"
-#include "sound/effects.h"
 #include "platform/scheduler.h"
 #include "solver/sudoku.h"
+#include "sound/effects.h"
 
 namespace {
 
@@ -41,16 +41,21 @@ std::optional<platform::KeyEvent> KeyNamed(std::string name)
     platform::KeyEvent event{Key::Character, 0, false};
     for (std::size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
         const std::string modifier = QString::fromStdString(name.substr(0, plus)).toLower().toStdString();
-        if (modifier == "shift") event.shift = true;
-        else if (modifier == "ctrl") event.ctrl = true;
-        else if (modifier == "alt") event.alt = true;
-        else return std::nullopt;
+        if (modifier == "shift")
+            event.shift = true;
+        else if (modifier == "ctrl")
+            event.ctrl = true;
+        else if (modifier == "alt")
+            event.alt = true;
+        else
+            return std::nullopt;
         name.erase(0, plus + 1);
     }
     static const std::pair<const char*, Key> keys[] = {
-        {"Left", Key::Left},     {"Right", Key::Right},       {"Up", Key::Up},         {"Down", Key::Down},
-        {"Home", Key::Home},     {"End", Key::End},           {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown},
-        {"Tab", Key::Tab},       {"Return", Key::Return},     {"Escape", Key::Escape}, {"Delete", Key::Delete},
+        {"Left", Key::Left},           {"Right", Key::Right},       {"Up", Key::Up},
+        {"Down", Key::Down},           {"Home", Key::Home},         {"End", Key::End},
+        {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown}, {"Tab", Key::Tab},
+        {"Return", Key::Return},       {"Escape", Key::Escape},     {"Delete", Key::Delete},
         {"BackSpace", Key::BackSpace}, {"Insert", Key::Insert}};
     for (const auto& [word, key] : keys) {
         if (name == word) {
@@ -152,8 +157,8 @@ void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, st
                        int{param.count},
                        lparam};
     std::ostringstream line;
-    line << record.window << " " << record.id << " " << record.name << " " << record.phase << " " << record.step
-         << "/" << record.count << " " << record.data;
+    line << record.window << " " << record.id << " " << record.name << " " << record.phase << " " << record.step << "/"
+         << record.count << " " << record.data;
     records_.push_back(std::move(record));
     Line(line.str());
 }
@@ -234,8 +239,10 @@ std::string StageSession::Perform(const std::string& raw)
         const std::string path = raw.substr(raw.find(words[1]));
         std::optional<std::string> answer;
         if (path != "cancel") answer = path;
-        if (command == "open-file") desktop_.AnswerOpen(answer);
-        else desktop_.AnswerSave(answer);
+        if (command == "open-file")
+            desktop_.AnswerOpen(answer);
+        else
+            desktop_.AnswerSave(answer);
     } else if ((command == "activate" || command == "deactivate") && args == 0) {
         desktop_.SetActive(command == "activate");
         clock_.RunDue();

@@ -1,8 +1,8 @@
 #include "windows/command_buttons.h"
 
+#include "imaging/rect.h"
 #include "windows/main_form.h"
 #include "windows/panel_buttons.h"
-#include "imaging/rect.h"
 
 namespace {
 
@@ -84,14 +84,9 @@ void TfCommandButtons::StartIfRequested(const TRenderMessage& msg)
 {
     switch (msg.Id) {
     case idLightButtons:
-    case idSwitchOff:
-        StartRendering(msg.Id, static_cast<std::uint8_t>(ButtonCount()), 0, 200);
-        break;
-    case idRedraw:
-        StartRendering(idRedraw, 1, msg.Data, 40);
-        break;
-    default:
-        break;
+    case idSwitchOff: StartRendering(msg.Id, static_cast<std::uint8_t>(ButtonCount()), 0, 200); break;
+    case idRedraw: StartRendering(idRedraw, 1, msg.Data, 40); break;
+    default: break;
     }
 }
 
@@ -124,8 +119,7 @@ void TfCommandButtons::Render(TRenderMessage& msg)
             if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Image->Update();
 }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "imaging/bitmap32.h"
-#include "windows/forms.h"
 #include "render/layered_form.h"
+#include "windows/forms.h"
 #include "windows/layout.h"
 
 class TfCommandButtons : public TfLayeredForm {
@@ -23,8 +23,8 @@ public:
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idLightButtons, "idLightButtons"},
-        {idSwitchOff, "idSwitchOff"}, {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
+        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"},     {idLightButtons, "idLightButtons"},
+        {idSwitchOff, "idSwitchOff"},   {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
     };
 
     static constexpr int ClientWidth = layout::CommandsSize.width();

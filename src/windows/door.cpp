@@ -1,10 +1,10 @@
 #include "windows/door.h"
 
 #include "console/display.h"
+#include "console/texts.h"
+#include "imaging/rect.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
-#include "imaging/rect.h"
-#include "console/texts.h"
 
 namespace {
 
@@ -183,8 +183,7 @@ void TfDoor::Render(TRenderMessage& msg)
             moving_ = false;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Image->Update();
 }

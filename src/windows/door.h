@@ -14,14 +14,14 @@ class TfDoor : public TfLayeredForm {
 public:
     // Ids of the door's sequences; the numbers are what other windows post.
     enum DoorId : std::uint8_t {
-        idPlainSound = 0,    // the reports of the lock and slide sounds, not followed
+        idPlainSound = 0, // the reports of the lock and slide sounds, not followed
         idStartUp = 52,
-        idOpen = 53,         // bare request from the main window
+        idOpen = 53, // bare request from the main window
         idOpenRedOn = 54,
         idOpenRedOff = 55,
         idLightOn = 56,
         idSlideOpen = 57,
-        idClose = 62,        // bare request from the main window
+        idClose = 62, // bare request from the main window
         idSlideClosed = 63,
         idLightOff = 64,
         idCloseRedOn = 65,
@@ -30,10 +30,10 @@ public:
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idPlainSound, "idPlainSound"}, {idStartUp, "idStartUp"}, {idOpen, "idOpen"}, {idOpenRedOn, "idOpenRedOn"},
-        {idOpenRedOff, "idOpenRedOff"}, {idLightOn, "idLightOn"}, {idSlideOpen, "idSlideOpen"},
-        {idClose, "idClose"}, {idSlideClosed, "idSlideClosed"}, {idLightOff, "idLightOff"},
-        {idCloseRedOn, "idCloseRedOn"}, {idCloseRedOff, "idCloseRedOff"},
+        {idPlainSound, "idPlainSound"}, {idStartUp, "idStartUp"},       {idOpen, "idOpen"},
+        {idOpenRedOn, "idOpenRedOn"},   {idOpenRedOff, "idOpenRedOff"}, {idLightOn, "idLightOn"},
+        {idSlideOpen, "idSlideOpen"},   {idClose, "idClose"},           {idSlideClosed, "idSlideClosed"},
+        {idLightOff, "idLightOff"},     {idCloseRedOn, "idCloseRedOn"}, {idCloseRedOff, "idCloseRedOff"},
     };
 
     static constexpr int ClientWidth = layout::DoorSize.width();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/rect.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
-#include "imaging/rect.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ void TfDropNumber::Render(TRenderMessage& msg)
             Release();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Image->Update();
 }

@@ -10,8 +10,8 @@
 
 #include "imaging/bitmap32.h"
 #include "render/layered_form.h"
-#include "windows/main_form.h"
 #include "windows/layout.h"
+#include "windows/main_form.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:
@@ -24,7 +24,9 @@ public:
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idZoom, "idZoom"}, {idDeleteRipple, "idDeleteRipple"}, {idRipple, "idRipple"},
+        {idZoom, "idZoom"},
+        {idDeleteRipple, "idDeleteRipple"},
+        {idRipple, "idRipple"},
     };
 
     static constexpr int ClientWidth = layout::DropSize.width();

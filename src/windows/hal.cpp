@@ -1,11 +1,11 @@
 #include "windows/hal.h"
 
-#include "platform/desktop.h"
 #include "console/display.h"
+#include "console/texts.h"
+#include "platform/desktop.h"
 #include "sound/effects.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
-#include "console/texts.h"
 
 namespace {
 

@@ -15,17 +15,17 @@ public:
     // Ids of the eye's sequences and voice lines; the numbers are what other
     // windows post. A voice line's reports come back under its request's Id.
     enum HalId : std::uint8_t {
-        idFirstVoice = 72,     // the glow follows every sound Id from here...
-        idJustWhat = 73,       // mouse onto OFF
-        idStopDave = 74,       // power-off starts here
-        idMyMindIsGoing = 75,  // chained after 74
-        idHelloDave = 76,      // end of the power-on
-        idCannotDoThat = 77,   // refused drop, unsolvable grid
-        idJustOneMoment = 78,  // PLAY, start of the reveal
-        idInfoCompleted = 79,  // reveal complete
-        idGoodAfternoon = 80,  // chained after 75, with the main window's fade
-        idDaisy = 81,          // the song, chained after 80
-        idLastVoice = 82,      // ...to here
+        idFirstVoice = 72,    // the glow follows every sound Id from here...
+        idJustWhat = 73,      // mouse onto OFF
+        idStopDave = 74,      // power-off starts here
+        idMyMindIsGoing = 75, // chained after 74
+        idHelloDave = 76,     // end of the power-on
+        idCannotDoThat = 77,  // refused drop, unsolvable grid
+        idJustOneMoment = 78, // PLAY, start of the reveal
+        idInfoCompleted = 79, // reveal complete
+        idGoodAfternoon = 80, // chained after 75, with the main window's fade
+        idDaisy = 81,         // the song, chained after 80
+        idLastVoice = 82,     // ...to here
         idPowerOn = 92,
         idEyeFade = 97,
         idStarIn = 102,
@@ -34,11 +34,21 @@ public:
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idFirstVoice, "idFirstVoice"}, {idJustWhat, "idJustWhat"}, {idStopDave, "idStopDave"},
-        {idMyMindIsGoing, "idMyMindIsGoing"}, {idHelloDave, "idHelloDave"}, {idCannotDoThat, "idCannotDoThat"},
-        {idJustOneMoment, "idJustOneMoment"}, {idInfoCompleted, "idInfoCompleted"},
-        {idGoodAfternoon, "idGoodAfternoon"}, {idDaisy, "idDaisy"}, {idLastVoice, "idLastVoice"},
-        {idPowerOn, "idPowerOn"}, {idEyeFade, "idEyeFade"}, {idStarIn, "idStarIn"}, {idStarOut, "idStarOut"},
+        {idFirstVoice, "idFirstVoice"},
+        {idJustWhat, "idJustWhat"},
+        {idStopDave, "idStopDave"},
+        {idMyMindIsGoing, "idMyMindIsGoing"},
+        {idHelloDave, "idHelloDave"},
+        {idCannotDoThat, "idCannotDoThat"},
+        {idJustOneMoment, "idJustOneMoment"},
+        {idInfoCompleted, "idInfoCompleted"},
+        {idGoodAfternoon, "idGoodAfternoon"},
+        {idDaisy, "idDaisy"},
+        {idLastVoice, "idLastVoice"},
+        {idPowerOn, "idPowerOn"},
+        {idEyeFade, "idEyeFade"},
+        {idStarIn, "idStarIn"},
+        {idStarOut, "idStarOut"},
     };
 
     static constexpr int ClientWidth = layout::EyeSize.width();

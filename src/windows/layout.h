@@ -45,7 +45,7 @@ inline constexpr ButtonPlace MainButtons[] = {{"bOff", OffButton}, {"bPlay", Pla
 // The 9x9 grid, its cells 30x30 from its top-left corner.
 inline constexpr int CellSize = 30;
 inline constexpr int GridCells = 9;
-inline constexpr QRect Grid{106, 74, CellSize * GridCells, CellSize * GridCells};
+inline constexpr QRect Grid{106, 74, CellSize* GridCells, CellSize* GridCells};
 
 // A cell of the grid, in the main window's client coordinates.
 constexpr QRect Cell(int col, int row)
@@ -84,10 +84,9 @@ constexpr QRect PaletteBox(int left)
 }
 // Left to right: the nine digits, then delete.
 inline constexpr ButtonPlace PaletteButtons[] = {
-    {"bNb1", PaletteBox(20)},  {"bNb2", PaletteBox(53)},  {"bNb3", PaletteBox(85)},
-    {"bNb4", PaletteBox(118)}, {"bNb5", PaletteBox(150)}, {"bNb6", PaletteBox(182)},
-    {"bNb7", PaletteBox(215)}, {"bNb8", PaletteBox(247)}, {"bNb9", PaletteBox(280)},
-    {"SpeedButton1", PaletteBox(320)},
+    {"bNb1", PaletteBox(20)},  {"bNb2", PaletteBox(53)},          {"bNb3", PaletteBox(85)},  {"bNb4", PaletteBox(118)},
+    {"bNb5", PaletteBox(150)}, {"bNb6", PaletteBox(182)},         {"bNb7", PaletteBox(215)}, {"bNb8", PaletteBox(247)},
+    {"bNb9", PaletteBox(280)}, {"SpeedButton1", PaletteBox(320)},
 };
 
 inline constexpr int CommandButtonTop = 18;

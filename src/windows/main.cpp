@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/audio_qt_output.h"
 #include "imaging/bitmap32.h"
-#include "windows/program.h"
+#include "platform/audio_qt_output.h"
 #include "platform/qt_desktop.h"
 #include "platform/realtime_scheduler.h"
 #include "platform/services.h"
+#include "windows/program.h"
 
 int main(int argc, char** argv)
 {
@@ -31,10 +31,29 @@ int main(int argc, char** argv)
     // The images the windows load as they are made, in that order, then the
     // grid's, decoded meanwhile on another core. Not before the application
     // object: Qt takes the first thread that makes an object for its main one.
-    PredecodePngs({"BACKGROUND", "ROUND_BUTTON", "ROUND_PURPLE", "ROUND_PURPLE_SHADE", "NUMBER_BTN_BK", "ROUND_BUTTON",
-                   "ROUND_BLUE", "NUMBER_COVER", "NUMBER_TRANS_COVER", "COMMAND_BTN_BK", "SQUARE_BTN", "SQUARE_RED_BTN",
-                   "SQUARE_ORANGE_BTN", "SQUARE_GREEN_BTN", "DOOR_FRAME", "DOOR_LIGHT", "DOOR_RED_LIGHT", "DOOR", "HAL",
-                   "HAL_TALKING", "HAL_OFF", "STAR", "GRID"});
+    PredecodePngs({"BACKGROUND",
+                   "ROUND_BUTTON",
+                   "ROUND_PURPLE",
+                   "ROUND_PURPLE_SHADE",
+                   "NUMBER_BTN_BK",
+                   "ROUND_BUTTON",
+                   "ROUND_BLUE",
+                   "NUMBER_COVER",
+                   "NUMBER_TRANS_COVER",
+                   "COMMAND_BTN_BK",
+                   "SQUARE_BTN",
+                   "SQUARE_RED_BTN",
+                   "SQUARE_ORANGE_BTN",
+                   "SQUARE_GREEN_BTN",
+                   "DOOR_FRAME",
+                   "DOOR_LIGHT",
+                   "DOOR_RED_LIGHT",
+                   "DOOR",
+                   "HAL",
+                   "HAL_TALKING",
+                   "HAL_OFF",
+                   "STAR",
+                   "GRID"});
     QGuiApplication::setApplicationName(QStringLiteral("Vantrel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QIcon icon;

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "console/texts.h"
+#include "imaging/rect.h"
+#include "sound/effects.h"
+#include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
-#include "sound/effects.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
 #include "windows/number_buttons.h"
-#include "imaging/rect.h"
-#include "console/texts.h"
 
 QString TfMain::WithNumber(std::string_view key, std::int64_t number)
 {
@@ -87,7 +87,8 @@ void TfMain::Arrange()
     fDisplay->Move(console.x(), console.y());
     fDisplay->Show();
     const int door_bottom = fDoor->Top() + fDoor->Height();
-    fNumberButtons->Window().Move(fDoor->Left() + layout::PaletteFromDoor.x(), door_bottom + layout::PaletteFromDoor.y());
+    fNumberButtons->Window().Move(fDoor->Left() + layout::PaletteFromDoor.x(),
+                                  door_bottom + layout::PaletteFromDoor.y());
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Move(fDisplay->Position().x(), door_bottom - fCommandButtons->Height());
     fCommandButtons->Window().Show();
@@ -185,18 +186,22 @@ void TfMain::Render(TRenderMessage& msg)
         return;
     }
     switch (msg.Id) {
-    case idOpen: case idDoorOpened: case idClose: case idControlsOff: case idPowerOff:
-    case idFadeOut: case idGridPicture: case idButtonLook: case idRoundButtons:
-        RenderPower(msg);
-        break;
-    case idPlaced: case idRefused: case idClear: case idShowPlaced:
-        RenderGrid(msg);
-        break;
-    case idReveal: case idUnsolvable:
-        RenderSolve(msg);
-        break;
-    default:
-        break;
+    case idOpen:
+    case idDoorOpened:
+    case idClose:
+    case idControlsOff:
+    case idPowerOff:
+    case idFadeOut:
+    case idGridPicture:
+    case idButtonLook:
+    case idRoundButtons: RenderPower(msg); break;
+    case idPlaced:
+    case idRefused:
+    case idClear:
+    case idShowPlaced: RenderGrid(msg); break;
+    case idReveal:
+    case idUnsolvable: RenderSolve(msg); break;
+    default: break;
     }
     Image->Update();
 }
@@ -204,15 +209,13 @@ void TfMain::Render(TRenderMessage& msg)
 void TfMain::StartIfRequested(const TRenderMessage& msg)
 {
     switch (msg.Id) {
-    case idOpen: case idDoorOpened: case idClose: case idControlsOff: case idPowerOff:
-        StartRendering(msg.Id, 1, 0, 40);
-        break;
-    case idFadeOut:
-        StartRendering(idFadeOut, 255, 0, msg.Data);
-        break;
-    case idButtonLook:
-        StartRendering(idButtonLook, 1, msg.Data, 40);
-        break;
+    case idOpen:
+    case idDoorOpened:
+    case idClose:
+    case idControlsOff:
+    case idPowerOff: StartRendering(msg.Id, 1, 0, 40); break;
+    case idFadeOut: StartRendering(idFadeOut, 255, 0, msg.Data); break;
+    case idButtonLook: StartRendering(idButtonLook, 1, msg.Data, 40); break;
     case idPlaced:
     case idRefused: {
         // The sound posts its start report as it starts: the drop goes on
@@ -233,11 +236,8 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         StartRendering(idReveal, count, 0, interval);
         break;
     }
-    case idUnsolvable:
-        StartRendering(idUnsolvable, 1, 0, 40);
-        break;
-    default:
-        break; // idGridPicture, idRoundButtons and the rest are never requested
+    case idUnsolvable: StartRendering(idUnsolvable, 1, 0, 40); break;
+    default: break; // idGridPicture, idRoundButtons and the rest are never requested
     }
 }
 
@@ -247,7 +247,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
     case idOpen:
         if (msg.Phase == rpStep) PostRender(HandleOf(fDoor), TfDoor::idOpen, 0);
         break;
-    case idDoorOpened:                 // wait, then activate the controls
+    case idDoorOpened: // wait, then activate the controls
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(1000);
         } else if (msg.Phase == rpStep) {
@@ -261,7 +261,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
             PostRender(HandleOf(fCommandButtons), TfCommandButtons::idSwitchOff, 0);
         }
         break;
-    case idControlsOff:                // wait, then close the door
+    case idControlsOff: // wait, then close the door
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(1000);
         } else if (msg.Phase == rpStep) {
@@ -307,8 +307,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
             bPlay->SetEnabled(true);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include "imaging/bitmap32.h"
 #include "render/layered_form.h"
+#include "solver/sudoku.h"
 #include "windows/layout.h"
 #include "windows/random.h"
-#include "solver/sudoku.h"
 
 // The cells the last solve filled, in reveal order: X column, Y row.
 using TResolvedGrid = std::vector<QPoint>;
@@ -33,15 +33,18 @@ struct TGridControl {
     static constexpr int Left = layout::Grid.left(), Top = layout::Grid.top(), DefaultColWidth = layout::CellSize,
                          DefaultRowHeight = layout::CellSize, Count = layout::GridCells;
     QRect BoundsRect() const { return {Left, Top, DefaultColWidth * Count, DefaultRowHeight * Count}; }
-    QRect CellRect(int col, int row) const { return {DefaultColWidth * col, DefaultRowHeight * row, DefaultColWidth, DefaultRowHeight}; }
+    QRect CellRect(int col, int row) const
+    {
+        return {DefaultColWidth * col, DefaultRowHeight * row, DefaultColWidth, DefaultRowHeight};
+    }
     std::string& Cells(int col, int row) { return texts[row * Count + col]; }
 
     std::array<std::string, 81> texts;
-    int Col = 0, Row = 0;             // the current cell
-    QPoint Anchor{0, 0};              // the range selection's other corner
-    QRect Selection{0, 0, 1, 1};      // range selection, in cells: Anchor to the current cell
+    int Col = 0, Row = 0;        // the current cell
+    QPoint Anchor{0, 0};         // the range selection's other corner
+    QRect Selection{0, 0, 1, 1}; // range selection, in cells: Anchor to the current cell
     bool Enabled = true;
-    bool pressed = false;             // a press on a cell awaits its release
+    bool pressed = false; // a press on a cell awaits its release
     bool pointer_inside = false;
 };
 
@@ -49,14 +52,14 @@ class TfMain : public TfLayeredForm {
 public:
     // Ids of the main window; the numbers are what other windows post.
     enum MainId : std::uint8_t {
-        idPlainSound = 0,    // the reports of a sound nobody follows (the beep too)
-        idBeep = 1,          // a button pressed (TSpeedButton::idPressed)
-        idOpen = 6,          // PLAY with the door closed: open the door
-        idDoorOpened = 7,    // from the door: activate the controls
-        idClose = 9,         // PLAY with the door open: deactivate the controls
-        idControlsOff = 10,  // from the palette: close the door
+        idPlainSound = 0,   // the reports of a sound nobody follows (the beep too)
+        idBeep = 1,         // a button pressed (TSpeedButton::idPressed)
+        idOpen = 6,         // PLAY with the door closed: open the door
+        idDoorOpened = 7,   // from the door: activate the controls
+        idClose = 9,        // PLAY with the door open: deactivate the controls
+        idControlsOff = 10, // from the palette: close the door
         idPowerOff = 13,
-        idFadeOut = 14,      // from the eye: Data is the step interval
+        idFadeOut = 14, // from the eye: Data is the step interval
         idReveal = 20,
         idUnsolvable = 21,
         idGridPicture = 31,
@@ -64,17 +67,29 @@ public:
         idRefused = 37,
         idClear = 38,
         idShowPlaced = 39,
-        idButtonLook = 41,   // a button's look changed (TSpeedButton::idLookChanged)
+        idButtonLook = 41, // a button's look changed (TSpeedButton::idLookChanged)
         idRoundButtons = 42,
     };
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idOpen, "idOpen"}, {idDoorOpened, "idDoorOpened"},
-        {idClose, "idClose"}, {idControlsOff, "idControlsOff"}, {idPowerOff, "idPowerOff"},
-        {idFadeOut, "idFadeOut"}, {idReveal, "idReveal"}, {idUnsolvable, "idUnsolvable"},
-        {idGridPicture, "idGridPicture"}, {idPlaced, "idPlaced"}, {idRefused, "idRefused"}, {idClear, "idClear"},
-        {idShowPlaced, "idShowPlaced"}, {idButtonLook, "idButtonLook"}, {idRoundButtons, "idRoundButtons"},
+        {idPlainSound, "idPlainSound"},
+        {idBeep, "idBeep"},
+        {idOpen, "idOpen"},
+        {idDoorOpened, "idDoorOpened"},
+        {idClose, "idClose"},
+        {idControlsOff, "idControlsOff"},
+        {idPowerOff, "idPowerOff"},
+        {idFadeOut, "idFadeOut"},
+        {idReveal, "idReveal"},
+        {idUnsolvable, "idUnsolvable"},
+        {idGridPicture, "idGridPicture"},
+        {idPlaced, "idPlaced"},
+        {idRefused, "idRefused"},
+        {idClear, "idClear"},
+        {idShowPlaced, "idShowPlaced"},
+        {idButtonLook, "idButtonLook"},
+        {idRoundButtons, "idRoundButtons"},
     };
 
     // Seeds the reveal's shuffle (from the clock at start).

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 
 #include "console/display.h"
-#include "windows/forms.h"
+#include "console/texts.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
+#include "windows/forms.h"
 #include "windows/number_buttons.h"
-#include "console/texts.h"
 
 namespace {
 
@@ -40,15 +40,18 @@ void TfMain::LoadGrid()
     // Bounded: a huge file, a device or a pipe is decided without reading it whole.
     const GridFileText file = ReadGridFileText(*path);
     GridFault fault;
-    const bool valid = file.ok && ReadGrid(file.text, *sudoku_, [this](int c, int r, int d) {
-        if (d == 0) {
-            Grid.Cells(c, r).clear();
-            return;
-        }
-        SelectedNumber = static_cast<std::uint8_t>(d);
-        Grid.Cells(c, r) = std::to_string(d);
-        DrawCellNumber(c, r, d, false, 255);
-    }, &fault);
+    const bool valid = file.ok && ReadGrid(
+                                      file.text, *sudoku_,
+                                      [this](int c, int r, int d) {
+                                          if (d == 0) {
+                                              Grid.Cells(c, r).clear();
+                                              return;
+                                          }
+                                          SelectedNumber = static_cast<std::uint8_t>(d);
+                                          Grid.Cells(c, r) = std::to_string(d);
+                                          DrawCellNumber(c, r, d, false, 255);
+                                      },
+                                      &fault);
     if (fault.kind == GridFault::Conflict) {
         SelectedNumber = static_cast<std::uint8_t>(fault.digit); // the refused digit was offered too
     }

@@ -5,18 +5,19 @@
 #include <algorithm>
 
 #include "console/display.h"
-#include "windows/drop_number.h"
+#include "console/texts.h"
+#include "imaging/rect.h"
 #include "sound/effects.h"
+#include "windows/drop_number.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
-#include "imaging/rect.h"
-#include "console/texts.h"
 
 namespace {
 
 QRect Spanning(QPoint a, QPoint b)
 {
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
 } // namespace
@@ -122,7 +123,7 @@ void TfMain::KeyDown(const platform::KeyEvent& key)
 void TfMain::GridMouseEnter()
 {
     using platform::CursorShape;
-    SetFormCursor(SelectedNumber == 0 ? CursorShape::NoDrop
+    SetFormCursor(SelectedNumber == 0    ? CursorShape::NoDrop
                   : SelectedNumber == 99 ? CursorShape::Drag
                                          : CursorShape::Cross);
 }
@@ -164,7 +165,10 @@ void TfMain::GridClick()
 
 void TfMain::DropFinished(const TDropOutcome& drop)
 {
-    const std::uint8_t cue = drop.Result == 0 ? idRefused : drop.Result == 1 ? idClear : drop.Result == 2 ? idPlaced : 0;
+    const std::uint8_t cue = drop.Result == 0   ? idRefused
+                             : drop.Result == 1 ? idClear
+                             : drop.Result == 2 ? idPlaced
+                                                : 0;
     if (cue == 0) return;
     // The cue itself carries nothing, so the drop waits for it in line.
     if (cue != idClear) cued_drops_.push_back(drop);
@@ -248,7 +252,6 @@ void TfMain::RenderGrid(TRenderMessage& msg)
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -1,12 +1,12 @@
 // The solve and the reveal of the cells it filled.
 #include "windows/main_form.h"
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "console/texts.h"
+#include "windows/command_buttons.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
 #include "windows/number_buttons.h"
-#include "console/texts.h"
 
 void TfMain::StartResolution()
 {

@@ -14,7 +14,8 @@ namespace {
 
 TfLayeredForm* FormNamed(const QString& window)
 {
-    for (TfLayeredForm* form : std::initializer_list<TfLayeredForm*>{fMain, fNumberButtons, fCommandButtons, fDoor, fHAL}) {
+    for (TfLayeredForm* form :
+         std::initializer_list<TfLayeredForm*>{fMain, fNumberButtons, fCommandButtons, fDoor, fHAL}) {
         if (form && form->Window().Name() == window) return form;
     }
     return nullptr;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/texts.h"
+#include "imaging/rect.h"
 #include "windows/main_form.h"
 #include "windows/panel_buttons.h"
-#include "imaging/rect.h"
-#include "console/texts.h"
 
 namespace {
 
@@ -113,11 +113,8 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
         }
         break;
     }
-    case idRedraw:
-        StartRendering(idRedraw, 1, msg.Data, 40);
-        break;
-    default:
-        break;
+    case idRedraw: StartRendering(idRedraw, 1, msg.Data, 40); break;
+    default: break;
     }
 }
 
@@ -226,8 +223,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     Image->Update();
 }

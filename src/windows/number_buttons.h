@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "imaging/bitmap32.h"
-#include "windows/forms.h"
 #include "render/layered_form.h"
+#include "windows/forms.h"
 #include "windows/layout.h"
 
 class TfNumberButtons : public TfLayeredForm {
@@ -29,9 +29,16 @@ public:
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
-        {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"}, {idUncover, "idUncover"}, {idCoverAway, "idCoverAway"},
-        {idLightButtons, "idLightButtons"}, {idSwitchOff, "idSwitchOff"}, {idCoverBack, "idCoverBack"},
-        {idCover, "idCover"}, {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
+        {idPlainSound, "idPlainSound"},
+        {idBeep, "idBeep"},
+        {idUncover, "idUncover"},
+        {idCoverAway, "idCoverAway"},
+        {idLightButtons, "idLightButtons"},
+        {idSwitchOff, "idSwitchOff"},
+        {idCoverBack, "idCoverBack"},
+        {idCover, "idCover"},
+        {idRedraw, "idRedraw"},
+        {idStartUp, "idStartUp"},
     };
 
     static constexpr int ClientWidth = layout::PaletteSize.width();

@@ -1,7 +1,7 @@
 #include "windows/program.h"
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
 #include "windows/forms.h"
@@ -13,12 +13,9 @@
 // destructors, which destroy them in the reverse order and clear their
 // pointers; the error then goes on up.
 Program::Program(std::uint32_t seed)
-    : main_(MakeForm<TfMain>(seed), fMain),
-      number_buttons_(MakeForm<TfNumberButtons>(), fNumberButtons),
-      command_buttons_(MakeForm<TfCommandButtons>(), fCommandButtons),
-      door_(MakeForm<TfDoor>(), fDoor),
-      display_(std::make_unique<TfDisplay>(), fDisplay),
-      hal_(MakeForm<TfHAL>(), fHAL)
+    : main_(MakeForm<TfMain>(seed), fMain), number_buttons_(MakeForm<TfNumberButtons>(), fNumberButtons),
+      command_buttons_(MakeForm<TfCommandButtons>(), fCommandButtons), door_(MakeForm<TfDoor>(), fDoor),
+      display_(std::make_unique<TfDisplay>(), fDisplay), hal_(MakeForm<TfHAL>(), fHAL)
 {
     fMain->FormShow();
 }

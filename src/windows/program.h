@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "windows/forms.h"
 #include "render/layered_form.h"
+#include "windows/forms.h"
 
 class Program {
 public:
@@ -22,8 +22,7 @@ public:
 private:
     // One window the program owns, reachable by the others through its
     // global pointer (fMain, fHAL, ...) for exactly as long as it lives.
-    template <class Form, class Deleter = std::default_delete<Form>>
-    class Owned {
+    template <class Form, class Deleter = std::default_delete<Form>> class Owned {
     public:
         Owned(std::unique_ptr<Form, Deleter> form, Form*& global) : form_(std::move(form)), global_(global)
         {

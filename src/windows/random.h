@@ -6,7 +6,7 @@
 
 class TRandom {
 public:
-    explicit TRandom(std::uint32_t seed = 0) : seed_(seed) {}
+    explicit TRandom(std::uint32_t seed = 0) : seed_(seed) { }
     // Uniform in 0 .. range - 1; 0 when range is 0.
     std::uint32_t Next(std::uint32_t range)
     {

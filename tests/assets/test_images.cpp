@@ -18,15 +18,30 @@ struct Expected {
 
 std::vector<Expected> AllImages()
 {
-    std::vector<Expected> all = {
-        {"BACKGROUND", 700, 505},     {"GRID", 270, 270},           {"ROUND_BUTTON", 30, 30},
-        {"ROUND_PURPLE", 50, 50},     {"ROUND_PURPLE_SHADE", 50, 50}, {"NB99_WHITE", 30, 30},
-        {"NUMBER_BTN_BK", 370, 60},   {"NUMBER_COVER", 370, 60},    {"NUMBER_TRANS_COVER", 370, 60},
-        {"ROUND_BLUE", 30, 30},       {"COMMAND_BTN_BK", 230, 60},  {"SQUARE_BTN", 50, 34},
-        {"SQUARE_RED_BTN", 50, 34},   {"SQUARE_ORANGE_BTN", 50, 34}, {"SQUARE_GREEN_BTN", 50, 34},
-        {"DOOR", 310, 330},           {"DOOR_FRAME", 310, 330},     {"DOOR_LIGHT", 310, 330},
-        {"DOOR_RED_LIGHT", 310, 330}, {"HAL", 225, 225},            {"HAL_TALKING", 225, 225},
-        {"HAL_OFF", 225, 225},        {"STAR", 225, 225},           {"WATERWAVE", 200, 200}};
+    std::vector<Expected> all = {{"BACKGROUND", 700, 505},
+                                 {"GRID", 270, 270},
+                                 {"ROUND_BUTTON", 30, 30},
+                                 {"ROUND_PURPLE", 50, 50},
+                                 {"ROUND_PURPLE_SHADE", 50, 50},
+                                 {"NB99_WHITE", 30, 30},
+                                 {"NUMBER_BTN_BK", 370, 60},
+                                 {"NUMBER_COVER", 370, 60},
+                                 {"NUMBER_TRANS_COVER", 370, 60},
+                                 {"ROUND_BLUE", 30, 30},
+                                 {"COMMAND_BTN_BK", 230, 60},
+                                 {"SQUARE_BTN", 50, 34},
+                                 {"SQUARE_RED_BTN", 50, 34},
+                                 {"SQUARE_ORANGE_BTN", 50, 34},
+                                 {"SQUARE_GREEN_BTN", 50, 34},
+                                 {"DOOR", 310, 330},
+                                 {"DOOR_FRAME", 310, 330},
+                                 {"DOOR_LIGHT", 310, 330},
+                                 {"DOOR_RED_LIGHT", 310, 330},
+                                 {"HAL", 225, 225},
+                                 {"HAL_TALKING", 225, 225},
+                                 {"HAL_OFF", 225, 225},
+                                 {"STAR", 225, 225},
+                                 {"WATERWAVE", 200, 200}};
     for (int d = 1; d <= 9; ++d) {
         all.push_back({"NB" + std::to_string(d) + "_WHITE", 30, 30});
         all.push_back({"NB" + std::to_string(d) + "_GREEN", 30, 30});
@@ -53,8 +68,14 @@ int AlphaOver(const QImage& image, QRect area, const std::function<int(int, int)
     return result;
 }
 
-int MaxAlpha(const QImage& image, QRect area) { return AlphaOver(image, area, [](int a, int b) { return std::max(a, b); }); }
-int MinAlpha(const QImage& image, QRect area) { return AlphaOver(image, area, [](int a, int b) { return std::min(a, b); }); }
+int MaxAlpha(const QImage& image, QRect area)
+{
+    return AlphaOver(image, area, [](int a, int b) { return std::max(a, b); });
+}
+int MinAlpha(const QImage& image, QRect area)
+{
+    return AlphaOver(image, area, [](int a, int b) { return std::min(a, b); });
+}
 
 // The box around the pixels with alpha of at least 128.
 QRect InkBox(const QImage& image)
@@ -82,7 +103,8 @@ QImage Decoded(const std::string& name)
 {
     const auto bytes = resources::Find(name);
     if (!bytes) return {};
-    return QImage::fromData(bytes->data(), static_cast<int>(bytes->size()), "PNG").convertToFormat(QImage::Format_ARGB32);
+    return QImage::fromData(bytes->data(), static_cast<int>(bytes->size()), "PNG")
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -159,7 +181,8 @@ TEST(Images, GridBoxesLieOnTheCellGrid)
 TEST(Images, DigitsAreCentredAndDelReadsWide)
 {
     for (int d = 1; d <= 9; ++d) {
-        for (const auto& [suffix, size] : std::vector<std::pair<std::string, int>>{{"_WHITE", 30}, {"_GREEN", 30}, {"_BIG", 200}}) {
+        for (const auto& [suffix, size] :
+             std::vector<std::pair<std::string, int>>{{"_WHITE", 30}, {"_GREEN", 30}, {"_BIG", 200}}) {
             const std::string name = "NB" + std::to_string(d) + suffix;
             const QRect ink = InkBox(Decoded(name));
             const double cx = ink.left() + ink.width() / 2.0, cy = ink.top() + ink.height() / 2.0;

@@ -21,15 +21,15 @@ namespace {
 class StubWindow : public platform::PlatformWindow {
 public:
     QSize OuterSize() const override { return {TfDisplay::ClientWidth, TfDisplay::ClientHeight}; }
-    void Present(const QImage&, std::uint8_t) override {}
+    void Present(const QImage&, std::uint8_t) override { }
     void Move(int x, int y) override { position = {x, y}; }
     QPoint Position() const override { return position; }
     void Show() override { visible = true; }
     void Hide() override { visible = false; }
     bool IsVisible() const override { return visible; }
     void SetStayOnTop(bool on) override { on_top = on; }
-    void SetCursor(platform::CursorShape) override {}
-    void SetCaption(const QString&) override {}
+    void SetCursor(platform::CursorShape) override { }
+    void SetCaption(const QString&) override { }
     QString Name() const override { return name; }
 
     QString name;
@@ -57,10 +57,10 @@ public:
     QRect WorkArea() const override { return {0, 0, 1024, 768}; }
     std::optional<std::string> OpenFileDialog(const QString&) override { return std::nullopt; }
     std::optional<std::string> SaveFileDialog(const QString&) override { return std::nullopt; }
-    void ShowMessage(const QString&) override {}
+    void ShowMessage(const QString&) override { }
     void ShowErrorReport(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
-    void SetActivationHandler(std::function<void(bool)>) override {}
-    void Quit() override {}
+    void SetActivationHandler(std::function<void(bool)>) override { }
+    void Quit() override { }
 
     StubWindow* last_window = nullptr;
     QWidget* last_content = nullptr;
@@ -70,10 +70,7 @@ const QString kCursor = QStringLiteral("\u00a4");
 
 // A console on its own simulated clock and stub desktop.
 struct Rig {
-    Rig()
-    {
-        display = std::make_unique<TfDisplay>();
-    }
+    Rig() { display = std::make_unique<TfDisplay>(); }
     ~Rig()
     {
         display.reset();
@@ -130,10 +127,14 @@ TEST(Console, TypesEachCharacterInItsOwnTick)
          "Hello Dave\n\nPress PLAY to start" + kCursor,
          1 + 31},
         {"a line feed is a line break too", {{"a\nb", true}}, "a\nb" + kCursor, 4},
-        {"eight lines and the cursor's fit", {{"1\r2\r3\r4\r5\r6\r7\r", true}, {"X", false}},
-         "1\n2\n3\n4\n5\n6\n7\nX" + kCursor, 1 + 14 + 1},
-        {"the cursor alone on the ninth line: the next character wipes", {{nine_lines, true}, {"XY", false}},
-         "XY" + kCursor, 1 + 16 + 2},
+        {"eight lines and the cursor's fit",
+         {{"1\r2\r3\r4\r5\r6\r7\r", true}, {"X", false}},
+         "1\n2\n3\n4\n5\n6\n7\nX" + kCursor,
+         1 + 14 + 1},
+        {"the cursor alone on the ninth line: the next character wipes",
+         {{nine_lines, true}, {"XY", false}},
+         "XY" + kCursor,
+         1 + 16 + 2},
         {"before any wipe there is no cursor mark", {{"ab", false}}, "ab", 2},
         {"one tick per code point, never half of one",
          {{QStringLiteral("N\u00b05 \u00b5s \u20ac\U0001F600"), true}},
@@ -198,14 +199,18 @@ TEST(Console, AWrappedLineCountsAsSeveralAndCanWipeMidLine)
 
 TEST(Console, CountsDisplayedLinesTheSameShownOrNot)
 {
-    struct Case { QString text; bool clear_first; int lines; };
-    for (const auto& [text, clear_first, lines] : std::vector<Case>{
-             {"", false, 0},
-             {"abc\r", false, 1},               // a last empty line is not counted
-             {"abc\r", true, 2},                // the cursor mark's line is never empty
-             {"a\r\rb", true, 3},
-             {QString(60, u'W'), true, 3},      // a word wider than the console breaks anywhere
-             {"Drop a few numbers or OPEN a file and press IGNATION when ready", true, 2}}) {
+    struct Case {
+        QString text;
+        bool clear_first;
+        int lines;
+    };
+    for (const auto& [text, clear_first, lines] :
+         std::vector<Case>{{"", false, 0},
+                           {"abc\r", false, 1}, // a last empty line is not counted
+                           {"abc\r", true, 2},  // the cursor mark's line is never empty
+                           {"a\r\rb", true, 3},
+                           {QString(60, u'W'), true, 3}, // a word wider than the console breaks anywhere
+                           {"Drop a few numbers or OPEN a file and press IGNATION when ready", true, 2}}) {
         SCOPED_TRACE(text.toStdString());
         Rig rig;
         rig.display->Print(text, clear_first);
@@ -220,7 +225,11 @@ TEST(Console, CountsDisplayedLinesTheSameShownOrNot)
 
 TEST(Console, PrintTimeQueuesOneLineInTheLargestUnitAboveOne)
 {
-    struct Case { QLocale locale; long double seconds; QString line; };
+    struct Case {
+        QLocale locale;
+        long double seconds;
+        QString line;
+    };
     const QLocale c = QLocale::c();
     for (const auto& [locale, seconds, line] : std::vector<Case>{
              {c, 0.5L, "Processing time : 500.00 ms"},
@@ -303,7 +312,8 @@ TEST(Console, LooksLikeATeleprinterWhenGrabbedWithoutBeingShown)
     const QFontMetrics metrics(rig.display->Content().font());
     const int bottom_row = static_cast<int>(rows.rend() - bottom) - 1;
     int rightmost = 0;
-    for (int y = std::max(0, bottom_row - metrics.height()); y <= bottom_row; ++y) rightmost = std::max(rightmost, rows[y]);
+    for (int y = std::max(0, bottom_row - metrics.height()); y <= bottom_row; ++y)
+        rightmost = std::max(rightmost, rows[y]);
     const int words_end = 1 + 2 + metrics.horizontalAdvance(QStringLiteral("Press PLAY to start"));
     EXPECT_GT(rightmost, words_end + 2);
     EXPECT_LT(rightmost, words_end + metrics.horizontalAdvance(kCursor) + 3);

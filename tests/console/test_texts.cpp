@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "platform/assertion.h"
 #include "console/texts.h"
+#include "platform/assertion.h"
 
 TEST(Texts, ReadsTheTableWithLineBreaksAndNonAsciiCharacters)
 {
-    struct Case { const char* key; QString want; };
-    for (const auto& [key, want] : std::vector<Case>{
-             {"HelloDave", QStringLiteral("Hello Dave\r\rPress PLAY to start")},
-             {"OpeningPad", QStringLiteral("Opening pad... ")}, // the trailing space is part of it
-             {"CursorMark", QStringLiteral("\u00a4")},
-             {"UnitMicroseconds", QStringLiteral("\u00b5s")},
-             {"ProcessingTime", QStringLiteral("Processing time :")}}) {
+    struct Case {
+        const char* key;
+        QString want;
+    };
+    for (const auto& [key, want] :
+         std::vector<Case>{{"HelloDave", QStringLiteral("Hello Dave\r\rPress PLAY to start")},
+                           {"OpeningPad", QStringLiteral("Opening pad... ")}, // the trailing space is part of it
+                           {"CursorMark", QStringLiteral("\u00a4")},
+                           {"UnitMicroseconds", QStringLiteral("\u00b5s")},
+                           {"ProcessingTime", QStringLiteral("Processing time :")}}) {
         EXPECT_EQ(Text(key), want) << key;
     }
 }

@@ -22,13 +22,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "stage_kit.h"
+#include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
 #include "windows/program.h"
-#include "stage_kit.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ public:
     ~AsOrdinaryUser()
     {
         if (!switched_) return;
-        [[maybe_unused]] const bool back = setresuid(0, 0, 0) == 0 && setresgid(0, 0, 0) == 0 &&
-                                           setgroups(groups_.size(), groups_.data()) == 0;
+        [[maybe_unused]] const bool back =
+            setresuid(0, 0, 0) == 0 && setresgid(0, 0, 0) == 0 && setgroups(groups_.size(), groups_.data()) == 0;
     }
     bool ok() const { return ok_; }
 
@@ -154,7 +154,10 @@ protected:
         ASSERT_EQ(GridTexts(), PuzzleDigits());
     }
 
-    std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
     std::string Write(const std::string& name, const std::string& text) const
     {
         QFile file(QString::fromStdString(Path(name)));
@@ -179,7 +182,6 @@ protected:
         EXPECT_EQ(truncate(path.c_str(), size), 0) << name;
         return path;
     }
-
 
     // Loads `path` over the puzzle and checks the refusal: the console's
     // three lines, everything empty, and the message box when `reason` is
@@ -234,9 +236,19 @@ TEST_F(FileEdges, LoadRefusesWhatIsNoGridWithoutReadingItWhole)
         std::string reason;                // of the message box; empty: none
     };
     const std::vector<Case> cases = {
-        {"a folder", [&] { QDir(dir_.path()).mkdir("folder"); return Path("folder"); }, "folder", "Is a directory"},
+        {"a folder",
+         [&] {
+             QDir(dir_.path()).mkdir("folder");
+             return Path("folder");
+         },
+         "folder", "Is a directory"},
         {"a missing file", [&] { return Path("missing.txt"); }, "missing.txt", "No such file or directory"},
-        {"a pipe nobody writes to", [&] { mkfifo(Path("pipe").c_str(), 0644); return Path("pipe"); }, "pipe", ""},
+        {"a pipe nobody writes to",
+         [&] {
+             mkfifo(Path("pipe").c_str(), 0644);
+             return Path("pipe");
+         },
+         "pipe", ""},
         {"an endless device", [] { return std::string("/dev/zero"); }, "zero", ""},
         {"1 GB of NULs", [&] { return Sparse("huge.txt", "", off_t{1} << 30); }, "huge.txt", ""},
         {"1 GB beginning with ten grid lines",

@@ -8,8 +8,8 @@
 
 #include <QColorSpace>
 
-#include "platform/assertion.h"
 #include "imaging/bitmap32.h"
+#include "platform/assertion.h"
 
 namespace {
 
@@ -25,8 +25,12 @@ Bgra BytesAt(const Bitmap32& bitmap, int x, int y)
 
 TEST(NewBitmap32, GivesPackedRowsOfZeroBytes)
 {
-    struct Case { int width, height; qsizetype bytes; };
-    for (auto [width, height, bytes] : std::vector<Case>{{30, 30, 3600}, {1, 1, 4}, {3, 200, 2400}, {700, 505, 1414000}}) {
+    struct Case {
+        int width, height;
+        qsizetype bytes;
+    };
+    for (auto [width, height, bytes] :
+         std::vector<Case>{{30, 30, 3600}, {1, 1, 4}, {3, 200, 2400}, {700, 505, 1414000}}) {
         {
             // Leave dirty memory behind for the allocator to hand out again.
             QImage dirty(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -56,13 +60,18 @@ TEST(LoadPngToBmp, PremultipliesEachChannelAsCTimesAPlus255Div256)
 {
     // SHADES and GAMMA_ONE hold the same pixels; GAMMA_ONE also carries a
     // gamma of 1.0 and wide-gamut primaries, which must not change a value.
-    struct Case { const char* name; int x, y; int r, g, b, a; Bgra want; };
+    struct Case {
+        const char* name;
+        int x, y;
+        int r, g, b, a;
+        Bgra want;
+    };
     const std::vector<Case> cases = {
         {"SHADES", 0, 0, 200, 200, 200, 128, {100, 100, 100, 128}},
         {"SHADES", 1, 0, 200, 200, 200, 255, {200, 200, 200, 255}}, // opaque keeps its colour
         {"SHADES", 2, 0, 100, 100, 100, 1, {1, 1, 1, 1}},           // Qt's own premultiply gives 0
         {"SHADES", 3, 0, 10, 20, 30, 0, {0, 0, 0, 0}},
-        {"SHADES", 0, 1, 250, 100, 50, 255, {50, 100, 250, 255}},   // blue first in memory
+        {"SHADES", 0, 1, 250, 100, 50, 255, {50, 100, 250, 255}}, // blue first in memory
         {"SHADES", 1, 1, 255, 255, 255, 254, {254, 254, 254, 254}},
         {"SHADES", 2, 1, 255, 128, 1, 2, {1, 1, 2, 2}},
         {"SHADES", 3, 1, 90, 180, 45, 200, {36, 141, 71, 200}},
@@ -150,8 +159,10 @@ TEST(LoadPngToBmp, ADamagedImageReachesTheCallerAsAnError)
 // is decoded as usual.
 TEST(PredecodePngs, LoadsGiveWhatTheyGiveWithout)
 {
-    const std::vector<std::string> listed = {"FIXTURE_BIG", "SHADES", "NOPE", "BAD_CRC", "SHADES", "ALL_ALPHAS", "PALETTE"};
-    const std::vector<std::string> asked = {"FIXTURE_BIG", "SHADES", "NOPE", "BAD_CRC", "SHADES", "OPAQUE_RGB", "PALETTE"};
+    const std::vector<std::string> listed = {"FIXTURE_BIG", "SHADES",     "NOPE",   "BAD_CRC",
+                                             "SHADES",      "ALL_ALPHAS", "PALETTE"};
+    const std::vector<std::string> asked = {"FIXTURE_BIG", "SHADES",     "NOPE",   "BAD_CRC",
+                                            "SHADES",      "OPAQUE_RGB", "PALETTE"};
     // What each load gives: its pixels, or its error's message.
     const auto load = [](const std::string& name) -> std::string {
         try {

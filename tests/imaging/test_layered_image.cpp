@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assertion.h"
 #include "imaging/layered_image.h"
+#include "platform/assertion.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
         std::uint8_t alpha;
     };
 
-    explicit RecordingHost(QSize size) : size_(size) {}
+    explicit RecordingHost(QSize size) : size_(size) { }
     QSize OuterSize() const override { return size_; }
     void Present(const QImage& surface, std::uint8_t constant_alpha) override
     {
@@ -31,7 +31,10 @@ private:
 };
 
 // Pixels as premultiplied 0xAARRGGBB.
-QRgb At(const Bitmap32& bitmap, int x, int y) { return reinterpret_cast<const QRgb*>(bitmap.constScanLine(y))[x]; }
+QRgb At(const Bitmap32& bitmap, int x, int y)
+{
+    return reinterpret_cast<const QRgb*>(bitmap.constScanLine(y))[x];
+}
 
 std::unique_ptr<Bitmap32> Filled(int width, int height, QRgb argb)
 {
@@ -75,13 +78,17 @@ struct InkedWindow {
 // x / 255 for 0 <= x <= 255 x 255 as the blend computes it: the nearest
 // integer, except for 126 products just above a half, which round down
 // (33023 / 255 = 129.502 gives 129).
-int Div255(int x) { return (x + (x >> 8) + 128) >> 8; }
+int Div255(int x)
+{
+    return (x + (x >> 8) + 128) >> 8;
+}
 
 QRgb SourceOver(QRgb s, QRgb d, int alpha)
 {
     const int sa = Div255(qAlpha(s) * alpha);
     const auto ch = [&](int sc, int dc) { return Div255(sc * alpha) + Div255(dc * (255 - sa)); };
-    return qRgba(ch(qRed(s), qRed(d)), ch(qGreen(s), qGreen(d)), ch(qBlue(s), qBlue(d)), sa + Div255(qAlpha(d) * (255 - sa)));
+    return qRgba(ch(qRed(s), qRed(d)), ch(qGreen(s), qGreen(d)), ch(qBlue(s), qBlue(d)),
+                 sa + Div255(qAlpha(d) * (255 - sa)));
 }
 
 } // namespace
@@ -120,7 +127,12 @@ TEST(TLayeredImage, StartsFullyTransparentAndPresentsOnlyOnCommit)
 
 TEST(TLayeredImage, ClearRectResetsOnlyThePartInsideTheWindow)
 {
-    struct Case { QRect rect; QRect reset; bool commit; const char* what; };
+    struct Case {
+        QRect rect;
+        QRect reset;
+        bool commit;
+        const char* what;
+    };
     const std::vector<Case> cases = {
         {Rect(2, 1, 5, 4), Rect(2, 1, 5, 4), false, "inside"},
         {Rect(-3, -2, 2, 3), Rect(0, 0, 2, 3), false, "over the top-left corner"},
@@ -166,7 +178,14 @@ TEST(TLayeredImage, DrawResetsByModeThenBlendsWhatLiesInsideTheBitmap)
     const auto paint = Filled(6, 5, kPaint);
     const QRect all = Rect(0, 0, 10, 8);
     const QRect dst = Rect(2, 2, 6, 5);
-    struct Case { const Bitmap32* bitmap; QRect src, dst; TDrawMode mode; int alpha; QRect reset, painted; const char* what; };
+    struct Case {
+        const Bitmap32* bitmap;
+        QRect src, dst;
+        TDrawMode mode;
+        int alpha;
+        QRect reset, painted;
+        const char* what;
+    };
     const std::vector<Case> cases = {
         {nullptr, Rect(0, 0, 4, 3), dst, dmClearRect, 255, dst, QRect(), "nil resets the destination"},
         {nullptr, Rect(0, 0, 4, 3), dst, dmClearAll, 255, all, QRect(), "nil resets all"},
@@ -190,7 +209,9 @@ TEST(TLayeredImage, DrawResetsByModeThenBlendsWhatLiesInsideTheBitmap)
         int wrong = 0;
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 10; ++x) {
-                const QRgb want = Contains(c.painted, x, y) ? kPaint : Contains(c.reset, x, y) ? qRgba(x, y, 7, 255) : kInk;
+                const QRgb want = Contains(c.painted, x, y) ? kPaint
+                                  : Contains(c.reset, x, y) ? qRgba(x, y, 7, 255)
+                                                            : kInk;
                 wrong += At(w.image.Surface(), x, y) != want;
             }
         }
@@ -208,7 +229,10 @@ TEST(TLayeredImage, DrawBlendsPremultipliedSourceOverWithDiv255Rounding)
     auto source = NewBitmap32(W, 2);
     auto under = NewBitmap32(W, 2);
     unsigned seed = 12345;
-    const auto next = [&seed](int below) { seed = seed * 1103515245u + 12345u; return int((seed >> 16) % unsigned(below)); };
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(below));
+    };
     const auto random_pixel = [&] {
         const int a = next(256);
         return qRgba(next(a + 1), next(a + 1), next(a + 1), a);
@@ -254,7 +278,10 @@ TEST(TLayeredImage, DrawBlendsPremultipliedSourceOverWithDiv255Rounding)
 // exact tie (the centre on a source pixel edge) the one before it.
 TEST(TLayeredImage, DrawStretchesByNearestPixel)
 {
-    struct Case { QSize source; QRect src, dst; };
+    struct Case {
+        QSize source;
+        QRect src, dst;
+    };
     const std::vector<Case> cases = {
         {QSize(200, 200), Rect(0, 0, 200, 200), Rect(5, 5, 35, 35)},   // 200x200 into 30x30
         {QSize(200, 200), Rect(50, 20, 150, 120), Rect(0, 0, 30, 30)}, // a part of it
@@ -298,27 +325,86 @@ TEST(TLayeredImage, DrawStretchesByNearestPixel)
 TEST(TLayeredImage, OpacityReachesTheScreenThroughTheNextBlend)
 {
     const auto dot = Filled(2, 2, kPaint);
-    struct Case { const char* what; std::function<void(TLayeredImage&)> act; int presented; };
+    struct Case {
+        const char* what;
+        std::function<void(TLayeredImage&)> act;
+        int presented;
+    };
     const std::vector<Case> cases = {
-        {"write, Update", [](TLayeredImage& i) { i.Opacity = 0; i.Update(); }, 255},
-        {"write, Clear, Update", [](TLayeredImage& i) { i.Opacity = 0; i.Clear(false); i.Update(); }, 0},
+        {"write, Update",
+         [](TLayeredImage& i) {
+             i.Opacity = 0;
+             i.Update();
+         },
+         255},
+        {"write, Clear, Update",
+         [](TLayeredImage& i) {
+             i.Opacity = 0;
+             i.Clear(false);
+             i.Update();
+         },
+         0},
         {"Clear, write, Update",
-         [](TLayeredImage& i) { i.Opacity = 40; i.Clear(false); i.Clear(false); i.Opacity = 128; i.Update(); }, 40},
+         [](TLayeredImage& i) {
+             i.Opacity = 40;
+             i.Clear(false);
+             i.Clear(false);
+             i.Opacity = 128;
+             i.Update();
+         },
+         40},
         {"Clear(true) presents the value written before",
-         [](TLayeredImage& i) { i.Opacity = 90; i.Clear(true); }, 90},
+         [](TLayeredImage& i) {
+             i.Opacity = 90;
+             i.Clear(true);
+         },
+         90},
         {"ClearRect of nothing still takes it",
-         [](TLayeredImage& i) { i.Opacity = 60; i.ClearRect(Rect(50, 50, 60, 60), true); }, 60},
+         [](TLayeredImage& i) {
+             i.Opacity = 60;
+             i.ClearRect(Rect(50, 50, 60, 60), true);
+         },
+         60},
         {"Draw of nil over takes nothing",
-         [](TLayeredImage& i) { i.Opacity = 0; i.Draw(nullptr, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), dmOver, 200); i.Update(); }, 255},
+         [](TLayeredImage& i) {
+             i.Opacity = 0;
+             i.Draw(nullptr, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), dmOver, 200);
+             i.Update();
+         },
+         255},
         {"Draw of nil that resets takes it through the reset",
-         [](TLayeredImage& i) { i.Opacity = 0; i.Draw(nullptr, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), dmClearRect, 200); i.Update(); }, 0},
+         [](TLayeredImage& i) {
+             i.Opacity = 0;
+             i.Draw(nullptr, Rect(0, 0, 2, 2), Rect(0, 0, 2, 2), dmClearRect, 200);
+             i.Update();
+         },
+         0},
         {"Draw at alpha 0 takes it",
-         [&dot](TLayeredImage& i) { i.Opacity = 30; i.DrawBitmap(*dot, dmOver, 0); i.Update(); }, 30},
+         [&dot](TLayeredImage& i) {
+             i.Opacity = 30;
+             i.DrawBitmap(*dot, dmOver, 0);
+             i.Update();
+         },
+         30},
         {"Draw of a source outside the bitmap takes it",
-         [&dot](TLayeredImage& i) { i.Opacity = 20; i.Draw(dot.get(), Rect(1, 1, 3, 3), Rect(0, 0, 2, 2), dmOver, 255); i.Update(); }, 20},
+         [&dot](TLayeredImage& i) {
+             i.Opacity = 20;
+             i.Draw(dot.get(), Rect(1, 1, 3, 3), Rect(0, 0, 2, 2), dmOver, 255);
+             i.Update();
+         },
+         20},
         {"Draw's own alpha is not presented",
-         [&dot](TLayeredImage& i) { i.DrawBitmap(*dot, dmOver, 77); i.Update(); }, 255},
-        {"SetBackground presents it", [&dot](TLayeredImage& i) { i.Opacity = 10; i.SetBackground(*dot); }, 10},
+         [&dot](TLayeredImage& i) {
+             i.DrawBitmap(*dot, dmOver, 77);
+             i.Update();
+         },
+         255},
+        {"SetBackground presents it",
+         [&dot](TLayeredImage& i) {
+             i.Opacity = 10;
+             i.SetBackground(*dot);
+         },
+         10},
     };
     for (const Case& c : cases) {
         RecordingHost host(QSize(4, 4));

@@ -17,11 +17,20 @@ TRenderMessage StepMessage(int step, int count)
 
 TEST(RampUp, RoundsHalvesToEvenInExtendedPrecision)
 {
-    struct Case { int max, count, step, want; };
-    for (auto [max, count, step, want] : std::vector<Case>{
-             {255, 40, 1, 6}, {255, 40, 20, 128}, {255, 40, 40, 255}, {255, 20, 2, 26}, {255, 20, 6, 76},
-             {255, 50, 25, 128}, {85, 20, 2, 8}, {85, 20, 6, 26}, {85, 20, 10, 42}, {255, 15, 7, 119},
-             {255, 255, 254, 254}}) {
+    struct Case {
+        int max, count, step, want;
+    };
+    for (auto [max, count, step, want] : std::vector<Case>{{255, 40, 1, 6},
+                                                           {255, 40, 20, 128},
+                                                           {255, 40, 40, 255},
+                                                           {255, 20, 2, 26},
+                                                           {255, 20, 6, 76},
+                                                           {255, 50, 25, 128},
+                                                           {85, 20, 2, 8},
+                                                           {85, 20, 6, 26},
+                                                           {85, 20, 10, 42},
+                                                           {255, 15, 7, 119},
+                                                           {255, 255, 254, 254}}) {
         EXPECT_EQ(RampUp(StepMessage(step, count), max), want) << max << " over " << count << " at " << step;
     }
 }
@@ -49,13 +58,15 @@ TEST(RampDown, RunsFromMaxToZero)
 
 TEST(CenterRect, PutsTheCentresTogether)
 {
-    struct Case { QRect outer, inner, want; };
-    for (auto [outer, inner, want] : std::vector<Case>{
-             {QRect(500, 300, 30, 30), QRect(0, 0, 200, 200), QRect(415, 215, 200, 200)},
-             {QRect(25, 24, 30, 30), QRect(0, 0, 50, 50), QRect(15, 14, 50, 50)},
-             {QRect(25, 148, 30, 30), QRect(0, 0, 50, 50), QRect(15, 138, 50, 50)},
-             {QRect(0, 0, 200, 200), QRect(0, 0, 30, 30), QRect(85, 85, 30, 30)},
-             {QRect(10, 10, 31, 31), QRect(0, 0, 1, 1), QRect(25, 25, 1, 1)}}) {
+    struct Case {
+        QRect outer, inner, want;
+    };
+    for (auto [outer, inner, want] :
+         std::vector<Case>{{QRect(500, 300, 30, 30), QRect(0, 0, 200, 200), QRect(415, 215, 200, 200)},
+                           {QRect(25, 24, 30, 30), QRect(0, 0, 50, 50), QRect(15, 14, 50, 50)},
+                           {QRect(25, 148, 30, 30), QRect(0, 0, 50, 50), QRect(15, 138, 50, 50)},
+                           {QRect(0, 0, 200, 200), QRect(0, 0, 30, 30), QRect(85, 85, 30, 30)},
+                           {QRect(10, 10, 31, 31), QRect(0, 0, 1, 1), QRect(25, 25, 1, 1)}}) {
         EXPECT_EQ(CenterRect(outer, inner), want) << outer.x() << "," << outer.y();
     }
 }

@@ -4,13 +4,17 @@
 
 TEST(RenderMessage, PacksTheFourBytesOfWParam)
 {
-    struct Case { std::uint8_t id, phase; std::uint16_t step, count; std::uint32_t want; };
-    for (auto [id, phase, step, count, want] : std::vector<Case>{
-             {40, rpStep, 3, 20, 0x14030228u},
-             {41, rpCue, 0, 0, 41u},
-             {7, rpEnd, 256, 255, 0xFF000307u}, // the end of a 255-step sequence
-             {1, rpBegin, 1, 0, 0x00010101u},
-             {9, 0x85, 0, 0, 0x00000509u}}) { // only the phase's low 7 bits travel
+    struct Case {
+        std::uint8_t id, phase;
+        std::uint16_t step, count;
+        std::uint32_t want;
+    };
+    for (auto [id, phase, step, count, want] :
+         std::vector<Case>{{40, rpStep, 3, 20, 0x14030228u},
+                           {41, rpCue, 0, 0, 41u},
+                           {7, rpEnd, 256, 255, 0xFF000307u}, // the end of a 255-step sequence
+                           {1, rpBegin, 1, 0, 0x00010101u},
+                           {9, 0x85, 0, 0, 0x00000509u}}) { // only the phase's low 7 bits travel
         EXPECT_EQ(platform::PackRenderParam(id, phase, step, count), want) << int(id);
     }
     const TRenderMessage end = TRenderMessage::FromParams(0xFF000307u, 5);

@@ -2,9 +2,9 @@
 
 #include <sstream>
 
-#include "render/render_message.h"
 #include "platform/services.h"
 #include "platform/simulated_scheduler.h"
+#include "render/render_message.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct Recorder : platform::MessageTarget {
     platform::SimulatedScheduler& clock;
     std::vector<std::string> seen;
     std::function<void(const TRenderMessage&)> also;
-    explicit Recorder(platform::SimulatedScheduler& c) : clock(c) {}
+    explicit Recorder(platform::SimulatedScheduler& c) : clock(c) { }
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) override
     {
         const TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
@@ -36,11 +36,14 @@ using Sequences = Simulated;
 
 TEST_F(Sequences, PostBeginStepsAndEndOnTheirSchedule)
 {
-    struct Case { int count; std::vector<std::string> want; };
-    for (const auto& [count, want] : std::vector<Case>{
-             {0, {"0:9/1/1/0", "0:9/3/1/0"}},
-             {1, {"0:9/1/1/1", "0:9/2/1/1", "40:9/3/2/1"}},
-             {3, {"0:9/1/1/3", "0:9/2/1/3", "40:9/2/2/3", "80:9/2/3/3", "120:9/3/4/3"}}}) {
+    struct Case {
+        int count;
+        std::vector<std::string> want;
+    };
+    for (const auto& [count, want] :
+         std::vector<Case>{{0, {"0:9/1/1/0", "0:9/3/1/0"}},
+                           {1, {"0:9/1/1/1", "0:9/2/1/1", "40:9/3/2/1"}},
+                           {3, {"0:9/1/1/3", "0:9/2/1/3", "40:9/2/2/3", "80:9/2/3/3", "120:9/3/4/3"}}}) {
         platform::SimulatedScheduler fresh;
         platform::ServicesScope services({.scheduler = &fresh});
         Recorder window(fresh);
@@ -92,7 +95,8 @@ TEST_F(Sequences, ABareRequestArrivesAsACueAndLaterPostsWaitTheirTurn)
     };
     PostRender(handle, 41, 0xDEADBEEF);
     clock.RunUntilQuiet(1000);
-    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:41/0/0/0", "0:6/0/0/0", "0:5/1/1/1", "0:5/2/1/1", "40:5/3/2/1"}));
+    EXPECT_EQ(window.seen,
+              (std::vector<std::string>{"0:41/0/0/0", "0:6/0/0/0", "0:5/1/1/1", "0:5/2/1/1", "40:5/3/2/1"}));
 }
 
 TEST_F(Sequences, APauseLetsSequencesPostButHandlesNothingAndHoldsTimers)

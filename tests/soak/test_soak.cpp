@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <malloc.h>
 #include <map>
@@ -35,16 +35,16 @@
 #include <string>
 #include <vector>
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "imaging/layered_image.h"
+#include "stage/stage_session.h"
+#include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
-#include "imaging/layered_image.h"
 #include "windows/main_form.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-#include "stage/stage_session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1
@@ -67,7 +67,7 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
 // checks need: the first error report, the dialogs shown and the last lines.
 class TranscriptWatch : public std::streambuf {
 public:
-    std::string report;        // the first "report:" line
+    std::string report; // the first "report:" line
     int open_dialogs = 0;
     int save_dialogs = 0;
     std::deque<std::string> last; // the last lines, for a failure
@@ -208,22 +208,28 @@ private:
     double Now() { return session_.Clock().Now(); }
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-    template <class T>
-    const T& Pick(const std::vector<T>& items) { return items[static_cast<std::size_t>(Uniform(0, static_cast<int>(items.size()) - 1))]; }
+    template <class T> const T& Pick(const std::vector<T>& items)
+    {
+        return items[static_cast<std::size_t>(Uniform(0, static_cast<int>(items.size()) - 1))];
+    }
 
     void Settle() { session_.Clock().RunUntilQuiet(120000, session_.busy); }
 
     void Act(const std::string& line, const std::string& why = {})
     {
-        if (verbose_) std::cout << "#" << action_ << " [" << static_cast<long long>(Now()) << "] " << line
-                                << (why.empty() ? "" : "  (" + why + ")") << std::endl;
+        if (verbose_)
+            std::cout << "#" << action_ << " [" << static_cast<long long>(Now()) << "] " << line
+                      << (why.empty() ? "" : "  (" + why + ")") << std::endl;
         const std::string error = session_.RunCommand(line);
         if (!error.empty()) ADD_FAILURE() << "stage: " << error;
     }
 
     // ------------------------------------------------------------ the files
 
-    std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
     void WriteFile(const std::string& name, const std::string& text)
     {
         QFile file(QString::fromStdString(Path(name)));
@@ -296,13 +302,16 @@ private:
         WriteFile("ten.txt", Text(Digits{}) + "000000000\r\n");
         WriteFile("empty.txt", "");
         QDir(dir_.path()).mkdir("folder");
-        bad_ = {Path("conflict.txt"), Path("garbage.txt"), Path("ten.txt"), Path("empty.txt"), Path("folder"),
-                Path("missing.txt")};
+        bad_ = {Path("conflict.txt"), Path("garbage.txt"), Path("ten.txt"),
+                Path("empty.txt"),    Path("folder"),      Path("missing.txt")};
     }
 
     // ------------------------------------------------------------ the actions
 
-    QRect Screen(const TfLayeredForm& form, const QRect& client) const { return client.translated(form.BoundsRect().topLeft()); }
+    QRect Screen(const TfLayeredForm& form, const QRect& client) const
+    {
+        return client.translated(form.BoundsRect().topLeft());
+    }
     QRect OffOnScreen() const { return Screen(*fMain, fMain->bOff->BoundsRect()); }
     QRect IgnationOnScreen() const { return Screen(*fCommandButtons, fCommandButtons->bIgnation->BoundsRect()); }
 
@@ -321,12 +330,18 @@ private:
     std::string Click(const std::string& command, const std::string& window, int x, int y)
     {
         QPoint at(x, y);
-        if (window == "fDisplay") at += fDisplay->Position();
-        else if (window == "fMain") at += fMain->BoundsRect().topLeft();
-        else if (window == "fNumberButtons") at += fNumberButtons->BoundsRect().topLeft();
-        else if (window == "fCommandButtons") at += fCommandButtons->BoundsRect().topLeft();
-        else if (window == "fDoor") at += fDoor->BoundsRect().topLeft();
-        else if (window == "fHAL") at += fHAL->BoundsRect().topLeft();
+        if (window == "fDisplay")
+            at += fDisplay->Position();
+        else if (window == "fMain")
+            at += fMain->BoundsRect().topLeft();
+        else if (window == "fNumberButtons")
+            at += fNumberButtons->BoundsRect().topLeft();
+        else if (window == "fCommandButtons")
+            at += fCommandButtons->BoundsRect().topLeft();
+        else if (window == "fDoor")
+            at += fDoor->BoundsRect().topLeft();
+        else if (window == "fHAL")
+            at += fHAL->BoundsRect().topLeft();
         if (OffOnScreen().adjusted(-2, -2, 2, 2).contains(at)) return "skipped: OFF";
         if (command == "dblclick" && fHAL->BoundsRect().contains(at)) return "skipped: the eye";
         if (IgnationOnScreen().contains(at) && !MaySolve()) return "skipped: a search too long";
@@ -343,7 +358,8 @@ private:
     std::string ClickCell(const char* command)
     {
         drops_ += fMain->SelectedNumber != 0;
-        return Click(command, "fMain", 106 + 30 * Uniform(0, 8) + Uniform(2, 28), 74 + 30 * Uniform(0, 8) + Uniform(2, 28));
+        return Click(command, "fMain", 106 + 30 * Uniform(0, 8) + Uniform(2, 28),
+                     74 + 30 * Uniform(0, 8) + Uniform(2, 28));
     }
     std::string Command(int index) // Load, Save, New, Ignation
     {
@@ -401,8 +417,8 @@ private:
     }
     std::string Key()
     {
-        static const std::vector<std::string> keys = {"Left", "Right", "Up",     "Down",   "Left", "Right", "Up",
-                                                      "Down", "Tab",   "Return", "Escape", "Delete", "5", "x"};
+        static const std::vector<std::string> keys = {"Left", "Right", "Up",     "Down",   "Left",   "Right", "Up",
+                                                      "Down", "Tab",   "Return", "Escape", "Delete", "5",     "x"};
         const std::string line = "key " + Pick(keys);
         Act(line);
         return line;
@@ -413,18 +429,27 @@ private:
     {
         std::string what;
         const int roll = Uniform(0, 99);
-        if (roll < 14) what = ChooseNumber();
-        else if (roll < 34) what = ClickCell("click");
-        else if (roll < 37) what = ClickCell("dblclick");
-        else if (roll < 47) what = AnywhereOn("click");
-        else if (roll < 51) what = AnywhereOn("dblclick");
+        if (roll < 14)
+            what = ChooseNumber();
+        else if (roll < 34)
+            what = ClickCell("click");
+        else if (roll < 37)
+            what = ClickCell("dblclick");
+        else if (roll < 47)
+            what = AnywhereOn("click");
+        else if (roll < 51)
+            what = AnywhereOn("dblclick");
         else if (roll < 55) {
             what = "hover";
             Act("hover fMain " + std::to_string(Uniform(0, 699)) + " " + std::to_string(Uniform(0, 504)));
-        } else if (roll < 63) what = Key();
-        else if (roll < 67) what = Command(2); // New
-        else if (roll < 74) what = Load();
-        else if (roll < 79) what = Save();
+        } else if (roll < 63)
+            what = Key();
+        else if (roll < 67)
+            what = Command(2); // New
+        else if (roll < 74)
+            what = Load();
+        else if (roll < 79)
+            what = Save();
         else if (roll < 86) {
             if (MaySolve()) {
                 ++solves_;
@@ -432,7 +457,8 @@ private:
             } else {
                 what = "skipped: Ignation on a grid whose search may not end";
             }
-        } else if (roll < 87) what = Click("click", "fMain", 40, 163); // PLAY: controls off or on again
+        } else if (roll < 87)
+            what = Click("click", "fMain", 40, 163); // PLAY: controls off or on again
         else if (roll < 89) {
             what = Chance(0.5) ? "activate" : "deactivate";
             Act(what);
@@ -442,9 +468,12 @@ private:
         // The pause before the next action: mostly short, sometimes until
         // everything is quiet.
         const int pause = Uniform(0, 99);
-        if (pause < 60) Act("wait " + std::to_string(Uniform(0, 500)));
-        else if (pause < 90) Act("wait " + std::to_string(Uniform(500, 4000)));
-        else Settle();
+        if (pause < 60)
+            Act("wait " + std::to_string(Uniform(0, 500)));
+        else if (pause < 90)
+            Act("wait " + std::to_string(Uniform(500, 4000)));
+        else
+            Settle();
         return what;
     }
 
@@ -476,10 +505,10 @@ private:
             }
         }
         const std::pair<const char*, const TfLayeredForm*> forms[] = {{"fMain", fMain},
-                                                                        {"fNumberButtons", fNumberButtons},
-                                                                        {"fCommandButtons", fCommandButtons},
-                                                                        {"fDoor", fDoor},
-                                                                        {"fHAL", fHAL}};
+                                                                      {"fNumberButtons", fNumberButtons},
+                                                                      {"fCommandButtons", fCommandButtons},
+                                                                      {"fDoor", fDoor},
+                                                                      {"fHAL", fHAL}};
         for (const auto& [name, form] : forms) {
             const std::size_t depth = form->Image->StackDepth();
             deepest_[name] = std::max(deepest_[name], depth);
@@ -523,7 +552,7 @@ private:
     void CheckHeapFlat()
     {
         if (heap_samples_ < 10 || heap_early_ == 0 || heap_late_ == 0) return; // too short a run to tell
-        constexpr std::size_t Slack = 256u << 10; // eight times what a sound run wavers by
+        constexpr std::size_t Slack = 256u << 10;                              // eight times what a sound run wavers by
         EXPECT_LE(heap_late_, heap_early_ + Slack) << "monkey soak, seed " << seed_ << ": the heap grew from "
                                                    << heap_early_ << " to " << heap_late_ << " bytes";
         std::cout << "heap in use: " << heap_early_ / 1024 << " KiB early, " << heap_late_ / 1024 << " KiB late"

@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
+#include "stage_kit.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-#include "stage_kit.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 
 TEST(ElapsedText, PicksTheUnitThatKeepsTheFigureAboveOne)
 {
-    struct Case { long double seconds; const char* want; };
+    struct Case {
+        long double seconds;
+        const char* want;
+    };
     for (auto [seconds, want] : std::vector<Case>{{0.5L, "500.00 ms"},
                                                   {2.5e-7L, "250.00 ns"},
                                                   {1.0L, "1000.00 ms"},

@@ -28,10 +28,16 @@ TEST(GridFile, ReadsNoMoreThanDecidesTheGrid)
     const fs::path small = dir.path / "grid.txt";
     std::ofstream(small, std::ios::binary) << WriteGrid(GridDigits{});
     const fs::path huge = dir.path / "huge";
-    { std::ofstream(huge, std::ios::binary) << std::string(1000, '1'); }
+    {
+        std::ofstream(huge, std::ios::binary) << std::string(1000, '1');
+    }
     fs::resize_file(huge, 10ull << 30); // sparse: 10 GB that are never read
 
-    struct Case { std::string path; std::size_t size; const char* what; };
+    struct Case {
+        std::string path;
+        std::size_t size;
+        const char* what;
+    };
     for (const auto& [path, size, what] : std::vector<Case>{{small.string(), 99, "a grid"},
                                                             {huge.string(), GridTextDecisiveBytes, "a 10 GB file"},
                                                             {"/dev/zero", GridTextDecisiveBytes, "an endless device"},
@@ -45,7 +51,10 @@ TEST(GridFile, ReadsNoMoreThanDecidesTheGrid)
 TEST(GridFile, NamesTheSystemsReasonWhenAFileCannotBeRead)
 {
     TempDir dir;
-    struct Case { std::string path; const char* reason; };
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
     for (const auto& [path, reason] : std::vector<Case>{{(dir.path / "missing").string(), "No such file or directory"},
                                                         {dir.path.string(), "Is a directory"}}) {
         const GridFileText read = ReadGridFileText(path);
@@ -74,7 +83,7 @@ std::string Contents(const fs::path& path)
 
 mode_t ModeOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
@@ -114,9 +123,13 @@ TEST(GridFile, RefusesWhatCannotBeWrittenAndLeavesNothing)
 {
     TempDir dir;
     fs::create_directory(dir.path / "folder");
-    struct Case { fs::path path; const char* error; };
-    for (const auto& [path, error] : std::vector<Case>{{dir.path / "folder", "Is a directory"},
-                                                       {dir.path / "missing" / "grid.txt", "No such file or directory"}}) {
+    struct Case {
+        fs::path path;
+        const char* error;
+    };
+    for (const auto& [path, error] :
+         std::vector<Case>{{dir.path / "folder", "Is a directory"},
+                           {dir.path / "missing" / "grid.txt", "No such file or directory"}}) {
         const GridFileWritten written = WriteGridFile(path.string(), "grid\n");
         EXPECT_FALSE(written.ok) << path;
         EXPECT_EQ(written.error, error) << path;

@@ -28,9 +28,10 @@ ReadOutcome Read(std::string_view text)
 {
     TSudoku model;
     ReadOutcome out{};
-    out.valid = ReadGrid(text, model,
-                         [&](int c, int r, int d) { out.calls.push_back(std::to_string(c) + std::to_string(r) + std::to_string(d)); },
-                         &out.fault);
+    out.valid = ReadGrid(
+        text, model,
+        [&](int c, int r, int d) { out.calls.push_back(std::to_string(c) + std::to_string(r) + std::to_string(d)); },
+        &out.fault);
     out.cells = Cells(model);
     return out;
 }
@@ -40,13 +41,20 @@ ReadOutcome Read(std::string_view text)
 TEST(GridText, ReadsEveryKindOfLineBreakAlike)
 {
     const std::string want = Join("");
-    struct Case { std::string text; const char* what; };
+    struct Case {
+        std::string text;
+        const char* what;
+    };
     std::string mixed;
     const char* breaks[9] = {"\r\n", "\n", "\r", "\r\n", "\r", "\n", "\n", "\r\n", ""};
     for (int r = 0; r < 9; ++r) mixed += std::string(Rows[r]) + breaks[r];
-    for (const auto& [text, what] : std::vector<Case>{
-             {Join("\r\n"), "CR LF"}, {Join("\n"), "LF"}, {Join("\r"), "CR"}, {Join("\r\n", false), "no final break"},
-             {mixed, "mixed"}, {Join("\r\n") + std::string(1, '\0') + "garbage\n\n\n", "NUL ends the text"}}) {
+    for (const auto& [text, what] :
+         std::vector<Case>{{Join("\r\n"), "CR LF"},
+                           {Join("\n"), "LF"},
+                           {Join("\r"), "CR"},
+                           {Join("\r\n", false), "no final break"},
+                           {mixed, "mixed"},
+                           {Join("\r\n") + std::string(1, '\0') + "garbage\n\n\n", "NUL ends the text"}}) {
         const ReadOutcome out = Read(text);
         EXPECT_TRUE(out.valid) << what;
         EXPECT_EQ(out.cells, want) << what;
@@ -57,21 +65,26 @@ TEST(GridText, RefusesAnythingButNineLinesOfNineDigits)
 {
     std::string blank = Join("\r\n");
     blank[14] = ' ';
-    struct Case { std::string text; GridFault::Kind kind; int row; const char* what; };
-    for (const auto& [text, kind, row, what] : std::vector<Case>{
-             {"", GridFault::LineCount, -1, "empty"},
-             {Join("\r\n") + "\r\n", GridFault::LineCount, -1, "a tenth, empty line"},
-             {Join("\n") + "\r", GridFault::LineCount, -1, "LF followed by CR adds an empty line"},
-             {Join("\r\n", true, 8), GridFault::LineCount, -1, "eight lines"},
-             {Join("\r\n", true, 10), GridFault::LineCount, -1, "ten lines"},
-             {Join("\n\r"), GridFault::LineCount, -1, "LF CR breaks"},
-             {"\xEF\xBB\xBF" + Join("\r\n"), GridFault::LineFormat, 0, "byte-order mark"},
-             {blank, GridFault::LineFormat, 1, "a blank"},
-             {"+" + Join("\r\n").substr(1), GridFault::LineFormat, 0, "a sign"},
-             {Join("\r\n").replace(30, 1, "x"), GridFault::LineFormat, 2, "a letter"},
-             {Join("\r\n").replace(0, 9, "53007000"), GridFault::LineFormat, 0, "eight digits"},
-             {Join("\r\n").replace(0, 9, "5300700001"), GridFault::LineFormat, 0, "ten digits"},
-             {std::string(1, '\0') + Join("\r\n"), GridFault::LineCount, -1, "NUL first"}}) {
+    struct Case {
+        std::string text;
+        GridFault::Kind kind;
+        int row;
+        const char* what;
+    };
+    for (const auto& [text, kind, row, what] :
+         std::vector<Case>{{"", GridFault::LineCount, -1, "empty"},
+                           {Join("\r\n") + "\r\n", GridFault::LineCount, -1, "a tenth, empty line"},
+                           {Join("\n") + "\r", GridFault::LineCount, -1, "LF followed by CR adds an empty line"},
+                           {Join("\r\n", true, 8), GridFault::LineCount, -1, "eight lines"},
+                           {Join("\r\n", true, 10), GridFault::LineCount, -1, "ten lines"},
+                           {Join("\n\r"), GridFault::LineCount, -1, "LF CR breaks"},
+                           {"\xEF\xBB\xBF" + Join("\r\n"), GridFault::LineFormat, 0, "byte-order mark"},
+                           {blank, GridFault::LineFormat, 1, "a blank"},
+                           {"+" + Join("\r\n").substr(1), GridFault::LineFormat, 0, "a sign"},
+                           {Join("\r\n").replace(30, 1, "x"), GridFault::LineFormat, 2, "a letter"},
+                           {Join("\r\n").replace(0, 9, "53007000"), GridFault::LineFormat, 0, "eight digits"},
+                           {Join("\r\n").replace(0, 9, "5300700001"), GridFault::LineFormat, 0, "ten digits"},
+                           {std::string(1, '\0') + Join("\r\n"), GridFault::LineCount, -1, "NUL first"}}) {
         const ReadOutcome out = Read(text);
         EXPECT_FALSE(out.valid) << what;
         EXPECT_EQ(out.fault.kind, kind) << what;
@@ -81,11 +94,24 @@ TEST(GridText, RefusesAnythingButNineLinesOfNineDigits)
 
 TEST(GridText, RefusesAConflictAtItsSecondDigitAfterRunningEarlierCells)
 {
-    struct Case { std::string cells; int column, row, digit; const char* what; };
-    for (const auto& [cells, column, row, digit, what] : std::vector<Case>{
-             {"100000001" + std::string(72, '0'), 8, 0, 1, "row"},
-             {"200000000" "000000000" "000000000" "200000000" + std::string(45, '0'), 0, 3, 2, "column"},
-             {"300000000" "000000000" "003000000" + std::string(54, '0'), 2, 2, 3, "box"}}) {
+    struct Case {
+        std::string cells;
+        int column, row, digit;
+        const char* what;
+    };
+    for (const auto& [cells, column, row, digit, what] :
+         std::vector<Case>{{"100000001" + std::string(72, '0'), 8, 0, 1, "row"},
+                           {"200000000"
+                            "000000000"
+                            "000000000"
+                            "200000000" +
+                                std::string(45, '0'),
+                            0, 3, 2, "column"},
+                           {"300000000"
+                            "000000000"
+                            "003000000" +
+                                std::string(54, '0'),
+                            2, 2, 3, "box"}}) {
         std::string text;
         for (int r = 0; r < 9; ++r) text += cells.substr(r * 9, 9) + "\r\n";
         const ReadOutcome out = Read(text);

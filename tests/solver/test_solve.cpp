@@ -93,21 +93,27 @@ TEST(Solve, EmptyGridGivesTheFirstCompletionIn391Placements)
 
 TEST(Solve, UnsolvableGridsAreLeftAsTheyWere)
 {
-    struct Case { std::string givens; int placements; const char* what; };
-    for (const auto& [givens, placements, what] : std::vector<Case>{
-             {"01234567."
-              "8........"
-              "........."
-              "9........" + std::string(45, '.'),
-              0, "first empty cell has no digit"},
-             {"1234567.."
-              "........."
-              "........."
-              ".......8."
-              "........."
-              "........."
-              "........8" + std::string(18, '.'),
-              1, "a 9 tried in column 7, nothing left for column 8"}}) {
+    struct Case {
+        std::string givens;
+        int placements;
+        const char* what;
+    };
+    for (const auto& [givens, placements, what] :
+         std::vector<Case>{{"01234567."
+                            "8........"
+                            "........."
+                            "9........" +
+                                std::string(45, '.'),
+                            0, "first empty cell has no digit"},
+                           {"1234567.."
+                            "........."
+                            "........."
+                            ".......8."
+                            "........."
+                            "........."
+                            "........8" +
+                                std::string(18, '.'),
+                            1, "a 9 tried in column 7, nothing left for column 8"}}) {
         TSudoku model;
         ASSERT_TRUE(Place(model, givens)) << what;
         const std::string before = Snapshot(model);
@@ -166,7 +172,13 @@ TEST(Solve, LeavesThePriorityAsItWas)
     EXPECT_TRUE(solvable.Solve());
     EXPECT_EQ(ThreadNice(), before);
     TSudoku unsolvable;
-    ASSERT_TRUE(Place(unsolvable, "1234567.." "........." "........." ".......8." "........." "........." "........8" +
+    ASSERT_TRUE(Place(unsolvable, "1234567.."
+                                  "........."
+                                  "........."
+                                  ".......8."
+                                  "........."
+                                  "........."
+                                  "........8" +
                                       std::string(18, '.')));
     EXPECT_FALSE(unsolvable.Solve());
     EXPECT_EQ(ThreadNice(), before);

@@ -5,7 +5,9 @@
 TEST(Sudoku, StartsAndResetsEmptyWithFullMasks)
 {
     TSudoku model;
-    ASSERT_TRUE(Place(model, "123000000" "000456000" + std::string(63, '0')));
+    ASSERT_TRUE(Place(model, "123000000"
+                             "000456000" +
+                                 std::string(63, '0')));
     model.SetCount = 7;
     for (bool reset : {false, true}) {
         TSudoku fresh;
@@ -33,7 +35,9 @@ TEST(Sudoku, StartsAndResetsEmptyWithFullMasks)
 
 TEST(Sudoku, NumbersRowsColumnsAndBoxesFromOne)
 {
-    struct Case { int column, row, box; };
+    struct Case {
+        int column, row, box;
+    };
     TSudoku model;
     for (auto [column, row, box] : std::vector<Case>{{4, 0, 2}, {0, 3, 4}, {8, 8, 9}, {0, 0, 1}, {5, 7, 8}}) {
         const TCell& cell = model.Cells[row * 9 + column];
@@ -48,10 +52,16 @@ TEST(Sudoku, RefusesDigitsThatBreakARuleAndChangesNothing)
     TSudoku model;
     ASSERT_TRUE(model.SetCell(0, 0, 5));
     const std::string before = Snapshot(model);
-    struct Case { int column, row, digit; const char* why; };
-    for (auto [column, row, digit, why] : std::vector<Case>{
-             {8, 0, 5, "same row"}, {0, 8, 5, "same column"}, {2, 2, 5, "same box"},
-             {0, 0, 5, "the digit the cell holds"}, {4, 4, 0, "digit 0"}, {4, 4, 10, "digit 10"}}) {
+    struct Case {
+        int column, row, digit;
+        const char* why;
+    };
+    for (auto [column, row, digit, why] : std::vector<Case>{{8, 0, 5, "same row"},
+                                                            {0, 8, 5, "same column"},
+                                                            {2, 2, 5, "same box"},
+                                                            {0, 0, 5, "the digit the cell holds"},
+                                                            {4, 4, 0, "digit 0"},
+                                                            {4, 4, 10, "digit 10"}}) {
         EXPECT_FALSE(model.SetCell(column, row, digit)) << why;
         EXPECT_EQ(Snapshot(model), before) << why;
     }
@@ -81,7 +91,10 @@ TEST(Sudoku, ClearingFreesTheDigitAndAnEmptyCellStaysAsItIs)
     ASSERT_TRUE(model.SetCell(3, 3, 9));
     model.ClearCell(3, 3);
     EXPECT_EQ(Snapshot(model), empty);
-    struct Case { int column, row; const char* where; };
+    struct Case {
+        int column, row;
+        const char* where;
+    };
     for (auto [column, row, where] : std::vector<Case>{{8, 3, "row"}, {3, 8, "column"}, {4, 4, "box"}}) {
         TSudoku again;
         ASSERT_TRUE(again.SetCell(3, 3, 9));

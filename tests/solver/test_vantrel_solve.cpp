@@ -92,7 +92,8 @@ TEST(VantrelSolve, PrintsTheGridAndTheConsoleFigures)
 
     const SolveRun stdin_run = Solve("- < " + p("clash"));
     EXPECT_EQ(stdin_run.status, 1);
-    EXPECT_EQ(stdin_run.out, "-\nnot a valid grid file: the 1 at line 1, column 2 repeats a digit of its row, column or box\n");
+    EXPECT_EQ(stdin_run.out,
+              "-\nnot a valid grid file: the 1 at line 1, column 2 repeats a digit of its row, column or box\n");
 }
 
 TEST(VantrelSolve, ReportsUnreadableFilesAndUsageErrors)

@@ -28,8 +28,7 @@ struct Report {
 class RecordingWindow : public platform::MessageTarget {
 public:
     explicit RecordingWindow(platform::Scheduler& scheduler) : scheduler_(scheduler), handle(scheduler.Register(this))
-    {
-    }
+    { }
     ~RecordingWindow() override { scheduler_.Unregister(handle); }
 
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) override

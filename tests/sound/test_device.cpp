@@ -16,9 +16,9 @@
 #include <string>
 
 #include "platform/audio_qt_output.h"
-#include "sound/effects.h"
 #include "platform/realtime_scheduler.h"
 #include "platform/services.h"
+#include "sound/effects.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;
@@ -144,7 +144,8 @@ TEST_F(DeviceTest, SoundsPlayedAsTheOutputOpensAllPlayOnTheServerWhenThereIsOne)
         [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); }, 5000));
     const double lengths[] = {400, 200, 400};
     for (std::size_t i = 0; i < windows.size(); ++i) {
-        ExpectRegularReports(*windows[i], played[i], lengths[i], "sound " + std::to_string(i) + " played at the opening");
+        ExpectRegularReports(*windows[i], played[i], lengths[i],
+                             "sound " + std::to_string(i) + " played at the opening");
     }
     EXPECT_EQ(qt_output->StreamsOnDevice(), ServerExpected() ? 3u : 0u);
 }
@@ -199,7 +200,8 @@ TEST_F(DeviceTest, FiveSoundsAtOnceEachEndOnce)
             RunUntil([] { return false; }, 40);
         }
         ASSERT_TRUE(RunUntil(
-            [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); }, 5000));
+            [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); },
+            5000));
         for (std::size_t i = 0; i < windows.size(); ++i) {
             ExpectRegularReports(*windows[i], played[i], 400, Name(kind) + ", sound " + std::to_string(i));
             for (std::uint32_t level : windows[i]->Levels()) {

@@ -6,9 +6,9 @@
 
 #include "platform/assertion.h"
 #include "platform/audio_clock_output.h"
-#include "sound/effects.h"
 #include "platform/services.h"
 #include "platform/simulated_scheduler.h"
+#include "sound/effects.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;
@@ -21,10 +21,7 @@ constexpr std::uint8_t End = 6;
 
 class EffectsTest : public ::testing::Test {
 protected:
-    EffectsTest()
-    {
-        resources::Rescan();
-    }
+    EffectsTest() { resources::Rescan(); }
 
     // Runs until every sound has been let go.
     void RunToQuiet() { ASSERT_TRUE(scheduler.RunUntilQuiet(120'000)); }
@@ -107,8 +104,8 @@ TEST_F(EffectsTest, VolumeScalesTheLevelsAndNeverRaisesThem)
         std::vector<std::uint32_t> levels;
     };
     const std::vector<std::uint32_t> full = Widen(Steps16Peaks, 9);
-    for (const Case& c : {Case{1.5, full}, Case{1.0, full},
-                          Case{0.2, {200, 6554, 0, 3200, 50, 6553, 1600, 800, 400}}, Case{0.0, std::vector<std::uint32_t>(9, 0)}}) {
+    for (const Case& c : {Case{1.5, full}, Case{1.0, full}, Case{0.2, {200, 6554, 0, 3200, 50, 6553, 1600, 800, 400}},
+                          Case{0.0, std::vector<std::uint32_t>(9, 0)}}) {
         RecordingWindow window(scheduler);
         const double start = scheduler.Now();
         PlaySound(window.handle, 7, "STEPS16", c.volume);
@@ -215,12 +212,11 @@ TEST(SoundLength, WholeMillisecondsNearestHalfToEven)
         const char* name;
         std::int32_t ms;
     };
-    for (const Case& c : {Case{"HALF_1234", 1234},  // 2469 frames at 2 kHz: 1234.5 ms
-                          Case{"HALF_1235", 1236},  // 2471 frames: 1235.5 ms
+    for (const Case& c : {Case{"HALF_1234", 1234}, // 2469 frames at 2 kHz: 1234.5 ms
+                          Case{"HALF_1235", 1236}, // 2471 frames: 1235.5 ms
                           Case{"STEPS16", 400}, Case{"Stereo8", 200},
-                          Case{"ODD_TAIL", 23},     // 1000 frames and a stray byte at 44.1 kHz: 22.68 ms
-                          Case{"EMPTY", 0},
-                          Case{"BURST_MP3", 600}}) { // the fact chunk's 6615 frames at 11.025 kHz
+                          Case{"ODD_TAIL", 23}, // 1000 frames and a stray byte at 44.1 kHz: 22.68 ms
+                          Case{"EMPTY", 0}, Case{"BURST_MP3", 600}}) { // the fact chunk's 6615 frames at 11.025 kHz
         EXPECT_EQ(SoundLength(c.name), c.ms) << c.name;
     }
 }

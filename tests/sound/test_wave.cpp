@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sound_fixture.h"
 #include "sound/sound_source.h"
 #include "sound/wave.h"
+#include "sound_fixture.h"
 
 using namespace sound_test;
 
@@ -89,10 +89,13 @@ TEST(ParseWave, AcceptsPcmAndMp3AndRefusesTheRest)
         {"8-bit mono", Riff({Chunk("fmt ", Fmt(1, 1, 11025, 8)), Chunk("data", Data6)}), true, 1, 11025, 8, 6, 44},
         {"16-bit stereo", Riff({Chunk("fmt ", Fmt(1, 2, 22050, 16)), Chunk("data", Data6)}), true, 2, 22050, 16, 6, 44},
         {"data before fmt, odd chunk between",
-         Riff({Chunk("data", Data6), Chunk("LIST", {1, 2, 3}), Chunk("fmt ", Fmt(1, 1, 8000, 16))}), true, 1, 8000, 16, 6, 20},
+         Riff({Chunk("data", Data6), Chunk("LIST", {1, 2, 3}), Chunk("fmt ", Fmt(1, 1, 8000, 16))}), true, 1, 8000, 16,
+         6, 20},
         {"data cut short by the end of the file", truncated, true, 1, 8000, 8, 6, 44},
-        {"extensible PCM", Riff({Chunk("fmt ", Extensible(1, 2, 44100, 16)), Chunk("data", Data6)}), true, 2, 44100, 16, 6, 68},
-        {"fmt of 18 bytes", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 8, 18)), Chunk("data", Data6)}), true, 1, 8000, 8, 6, 46},
+        {"extensible PCM", Riff({Chunk("fmt ", Extensible(1, 2, 44100, 16)), Chunk("data", Data6)}), true, 2, 44100, 16,
+         6, 68},
+        {"fmt of 18 bytes", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 8, 18)), Chunk("data", Data6)}), true, 1, 8000, 8, 6,
+         46},
         {"not RIFF", ByteVec{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
         {"too short", ByteVec{'R', 'I', 'F', 'F'}, false},
         {"no data", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 8))}), false},
@@ -113,8 +116,7 @@ TEST(ParseWave, AcceptsPcmAndMp3AndRefusesTheRest)
             EXPECT_EQ(info->rate, c.rate) << c.what;
             EXPECT_EQ(info->bits, c.bits) << c.what;
             EXPECT_EQ(info->data.size(), c.data_size) << c.what;
-            EXPECT_EQ(info->data.data(), c.file.data() + c.data_offset)
-                << c.what << ": read in place";
+            EXPECT_EQ(info->data.data(), c.file.data() + c.data_offset) << c.what << ": read in place";
         }
     }
 }
@@ -145,7 +147,8 @@ std::vector<std::int16_t> ReadAll(platform::AudioSource& source, std::size_t chu
 TEST(OpenSound, DecodesPcmSamplesToSigned16Bits)
 {
     ByteVec eight = Riff({Chunk("fmt ", Fmt(1, 2, 8000, 8)), Chunk("data", {0, 128, 255, 127, 1})});
-    ByteVec sixteen = Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("data", {0x00, 0x80, 0xFF, 0x7F, 0xFE, 0xFF, 0x34})});
+    ByteVec sixteen =
+        Riff({Chunk("fmt ", Fmt(1, 1, 8000, 16)), Chunk("data", {0x00, 0x80, 0xFF, 0x7F, 0xFE, 0xFF, 0x34})});
     struct Case {
         const char* what;
         const ByteVec& file;

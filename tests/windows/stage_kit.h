@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "console/display.h"
-#include "windows/forms.h"
-#include "windows/main_form.h"
-#include "windows/program.h"
-#include "windows/layout.h"
-#include "windows/named_points.h"
-#include "stage/stage_session.h"
 #include "platform/surface_host.h"
+#include "stage/stage_session.h"
+#include "windows/forms.h"
+#include "windows/layout.h"
+#include "windows/main_form.h"
+#include "windows/named_points.h"
+#include "windows/program.h"
 
 // ------------------------------------------------------------------ files
 
@@ -85,9 +85,9 @@ inline QImage OnScreen(const QImage& surface)
 // A surface with no window, to compose the expected look from the images.
 struct Canvas : platform::SurfaceHost {
     QSize size;
-    explicit Canvas(QSize s) : size(s) {}
+    explicit Canvas(QSize s) : size(s) { }
     QSize OuterSize() const override { return size; }
-    void Present(const QImage&, std::uint8_t) override {}
+    void Present(const QImage&, std::uint8_t) override { }
 };
 
 // ------------------------------------------------------------------ records
@@ -146,10 +146,10 @@ inline QPoint CommandPoint(int index)
 // A main window that only receives: the trace shows what reaches it.
 class QuietMain : public TfMain {
 public:
-    QuietMain() : TfMain(1) {}
+    QuietMain() : TfMain(1) { }
     void FormCreate() override { TfLayeredForm::FormCreate(); }
     void FormDestroy() override { TfLayeredForm::FormDestroy(); }
-    void Render(TRenderMessage&) override {}
+    void Render(TRenderMessage&) override { }
 };
 
 // Every line the console has completed, in order, wipes or not. A line is

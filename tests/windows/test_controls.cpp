@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
-#include "windows/forms.h"
 #include "imaging/layered_image.h"
-#include "windows/main_form.h"
-#include "windows/number_buttons.h"
 #include "imaging/rect.h"
 #include "render/render_message.h"
 #include "stage_kit.h"
+#include "windows/command_buttons.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 namespace {
 
@@ -177,18 +177,18 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
 {
     Activate();
     struct Case {
-        int tag;          // button clicked
-        int want_down;    // tag of the button down afterwards, 0 for none
+        int tag;             // button clicked
+        int want_down;       // tag of the button down afterwards, 0 for none
         std::size_t reports; // Id 41 cues the click caused
     };
     // Down: the group notice reaches all ten, and the clicked one reports
     // again on release. Released by a second click: only that one reports.
-    for (const auto& [tag, want_down, reports] :
-         std::vector<Case>{{5, 5, 11}, {8, 8, 11}, {8, 0, 1}, {99, 99, 11}}) {
+    for (const auto& [tag, want_down, reports] : std::vector<Case>{{5, 5, 11}, {8, 8, 11}, {8, 0, 1}, {99, 99, 11}}) {
         ClearTranscript();
         Run("trace on");
         const auto& buttons = palette_->Buttons();
-        const auto& button = **std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Tag == tag; });
+        const auto& button =
+            **std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b->Tag == tag; });
         const QPoint at = Centre(button);
         Run("click fNumberButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 200\ntrace off");
         const auto events = Trace();

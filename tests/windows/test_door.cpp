@@ -6,22 +6,22 @@
 #include <functional>
 #include <memory>
 
-#include "platform/audio_output.h"
 #include "console/display.h"
-#include "windows/door.h"
-#include "windows/forms.h"
 #include "imaging/layered_image.h"
-#include "windows/main_form.h"
 #include "imaging/rect.h"
+#include "platform/audio_output.h"
 #include "platform/services.h"
 #include "stage_kit.h"
+#include "windows/door.h"
+#include "windows/forms.h"
+#include "windows/main_form.h"
 
 namespace {
 
 // Plays through the stage's output and notes when and how loud each sound starts.
 class RecordingOutput : public platform::AudioOutput {
 public:
-    explicit RecordingOutput(platform::AudioOutput& inner) : inner_(inner) {}
+    explicit RecordingOutput(platform::AudioOutput& inner) : inner_(inner) { }
     platform::AudioStreamId Play(std::unique_ptr<platform::AudioSource> source, float volume,
                                  std::function<void()> ended) override
     {
@@ -129,8 +129,7 @@ protected:
     void ShowMainUnderTheDoor()
     {
         main_->Image->SetBackground(*LoadPngToBmp("BACKGROUND"));
-        main_->Image->Draw(LoadPngToBmp("GRID").get(), QRect(0, 0, 270, 270), QRect(106, 74, 270, 270), dmOver,
-                           255);
+        main_->Image->Draw(LoadPngToBmp("GRID").get(), QRect(0, 0, 270, 270), QRect(106, 74, 270, 270), dmOver, 255);
         main_->Image->Update();
         main_->Window().Move(100, 100);
         main_->Window().Show();
@@ -190,8 +189,9 @@ TEST_F(DoorPanel, OpeningRunsTheLocksAndLightsThenSlidesAndTellsTheMainWindow)
     // Five lock clicks, soft, 40 ms apart after the first second; then the slide.
     using Start = RecordingOutput::Start;
     const double t = start + 1000;
-    EXPECT_EQ(output_.plays, (std::vector<Start>{{t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f}, {t + 120, 0.2f},
-                                                 {t + 160, 0.2f}, {t + 3200, 1.0f}}));
+    EXPECT_EQ(output_.plays,
+              (std::vector<Start>{
+                  {t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f}, {t + 120, 0.2f}, {t + 160, 0.2f}, {t + 3200, 1.0f}}));
     EXPECT_EQ(Count("sound LOCKDOOR"), 5);
     EXPECT_EQ(Count("sound SLIDEDOOR"), 1);
 
@@ -218,8 +218,9 @@ TEST_F(DoorPanel, ClosingSlidesBackThenRunsTheLightsAndLocksToStandBy)
     EXPECT_EQ(Count("fMain"), 0) << "a closing tells nobody";
     using Start = RecordingOutput::Start;
     const double t = start + 2600 + 1600; // the slide, a second's wait, the light going off
-    EXPECT_EQ(output_.plays, (std::vector<Start>{{start, 1.0f}, {t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f},
-                                                 {t + 120, 0.2f}, {t + 160, 0.2f}}));
+    EXPECT_EQ(output_.plays,
+              (std::vector<Start>{
+                  {start, 1.0f}, {t, 0.2f}, {t + 40, 0.2f}, {t + 80, 0.2f}, {t + 120, 0.2f}, {t + 160, 0.2f}}));
 
     Run("wait 2000\nshot " + ScreenshotPath("door-closed-again.png"));
     EXPECT_TRUE(display_.VisibleText().startsWith("Stand by")) << display_.VisibleText().toStdString();
@@ -242,13 +243,13 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         bool open_at_end;
     };
     const std::uint8_t open = TfDoor::idOpen, close = TfDoor::idClose;
-    for (const auto& [what, start_open, first, second, open_at_end] : std::vector<Case>{
-             {"open while opening", false, open, open, true},
-             {"close while opening", false, open, close, true},
-             {"open when open", true, 0, open, true},
-             {"close while closing", true, close, close, false},
-             {"open while closing", true, close, open, false},
-             {"close when closed", false, 0, close, false}}) {
+    for (const auto& [what, start_open, first, second, open_at_end] :
+         std::vector<Case>{{"open while opening", false, open, open, true},
+                           {"close while opening", false, open, close, true},
+                           {"open when open", true, 0, open, true},
+                           {"close while closing", true, close, close, false},
+                           {"open while closing", true, close, open, false},
+                           {"close when closed", false, 0, close, false}}) {
         // A fresh door each time, closed or open.
         door_.reset();
         door_ = MakeForm<TfDoor>();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/display.h"
+#include "stage_kit.h"
 #include "windows/drop_number.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
-#include "stage_kit.h"
 
 namespace {
 
@@ -61,9 +61,8 @@ protected:
     int DropsOnScreen()
     {
         const auto windows = session.Desktop().WindowList();
-        return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const auto& w) {
-            return w.first == "fDropNumber" && w.second;
-        }));
+        return static_cast<int>(std::count_if(windows.begin(), windows.end(),
+                                              [](const auto& w) { return w.first == "fDropNumber" && w.second; }));
     }
 
     std::unique_ptr<TfDisplay> display_;
@@ -81,7 +80,9 @@ TEST_F(DropWindows, ZoomShrinksTheWholeDigitOntoTheCell)
     // each step's square.
     const QRect digit = Visible(*LoadPngToBmp("NB5_BIG"));
     ASSERT_FALSE(digit.isEmpty());
-    struct Case { int step, lo, hi; };
+    struct Case {
+        int step, lo, hi;
+    };
     double now = 0;
     for (const auto& [step, lo, hi] : std::vector<Case>{{1, 6, 194}, {2, 11, 189}, {3, 17, 183}, {15, 85, 115}}) {
         const double at = 40.0 * (step - 1) + 20;
@@ -91,8 +92,10 @@ TEST_F(DropWindows, ZoomShrinksTheWholeDigitOntoTheCell)
         const double scale = (hi - lo) / 200.0;
         const QRect want(QPoint(lo + int(digit.left() * scale), lo + int(digit.top() * scale)),
                          QPoint(lo + int(digit.right() * scale), lo + int(digit.bottom() * scale)));
-        for (const auto& [edge_seen, edge_want] : {std::pair{seen.left(), want.left()}, {seen.top(), want.top()},
-                                                   {seen.right(), want.right()}, {seen.bottom(), want.bottom()}}) {
+        for (const auto& [edge_seen, edge_want] : {std::pair{seen.left(), want.left()},
+                                                   {seen.top(), want.top()},
+                                                   {seen.right(), want.right()},
+                                                   {seen.bottom(), want.bottom()}}) {
             EXPECT_NEAR(edge_seen, edge_want, 1) << "step " << step;
         }
         EXPECT_TRUE(QRect(QPoint(lo, lo), QPoint(hi - 1, hi - 1)).contains(seen)) << "step " << step;
@@ -109,9 +112,9 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
 {
     struct Case {
         int number;
-        double released_at;      // the end of its last sequence
-        QRect last_frame;        // where the last frame shows; empty when faded out
-        std::size_t drops_told;  // DropFinished calls
+        double released_at;     // the end of its last sequence
+        QRect last_frame;       // where the last frame shows; empty when faded out
+        std::size_t drops_told; // DropFinished calls
     };
     for (const auto& [number, released_at, last_frame, drops_told] :
          std::vector<Case>{{7, 1400, QRect(), 1}, {99, 600, QRect(85, 85, 30, 30), 0}}) {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/assertion.h"
+#include "platform/services.h"
+#include "platform/stage_desktop.h"
+#include "stage_kit.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/forms.h"
@@ -13,9 +16,6 @@
 #include "windows/main_form.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-#include "platform/services.h"
-#include "platform/stage_desktop.h"
-#include "stage_kit.h"
 
 TEST_F(WindowStage, AnyErrorInAnEventReachesTheReportAndTheProgramGoesOn)
 {
@@ -49,7 +49,7 @@ namespace {
 // A desktop on which one window cannot be made.
 class FailingDesktop : public platform::StageDesktop {
 public:
-    explicit FailingDesktop(QString failing) : failing_(std::move(failing)) {}
+    explicit FailingDesktop(QString failing) : failing_(std::move(failing)) { }
     std::unique_ptr<platform::PlatformWindow> CreateLayeredWindow(const QString& name, QSize size,
                                                                   platform::WindowRole role,
                                                                   platform::WindowEvents* events) override

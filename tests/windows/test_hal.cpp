@@ -5,10 +5,10 @@
 
 #include "console/display.h"
 #include "sound/effects.h"
+#include "stage_kit.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
 #include "windows/main_form.h"
-#include "stage_kit.h"
 
 namespace {
 
@@ -105,7 +105,10 @@ protected:
 };
 
 // How far `pixel` lies from `base` on the colour channel (16, 8 or 0) given.
-int Shift(QRgb pixel, QRgb base, int channel) { return int((pixel >> channel) & 0xFF) - int((base >> channel) & 0xFF); }
+int Shift(QRgb pixel, QRgb base, int channel)
+{
+    return int((pixel >> channel) & 0xFF) - int((base >> channel) & 0xFF);
+}
 
 // The colour channel on which two pixels differ most.
 int WidestChannel(QRgb a, QRgb b)
@@ -137,7 +140,8 @@ TEST_F(EyePanel, PowerOnLightsTheEyeOverAHundredStepsAndGreets)
     EXPECT_EQ(Eye(eye), Lit(eye)) << "fully lit after the last step";
 
     Run("wait 2500\nshot " + ScreenshotPath("hal-power-on.png"));
-    EXPECT_TRUE(display_.VisibleText().startsWith("Hello Dave\n\nPress PLAY to start")) << display_.VisibleText().toStdString();
+    EXPECT_TRUE(display_.VisibleText().startsWith("Hello Dave\n\nPress PLAY to start"))
+        << display_.VisibleText().toStdString();
 }
 
 TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
@@ -154,7 +158,11 @@ TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
     const int full_shift = Shift(full, Lit(glow), channel);
     ASSERT_NE(full_shift, 0);
 
-    struct Case { std::uint8_t id; std::uint32_t level; double share; };
+    struct Case {
+        std::uint8_t id;
+        std::uint32_t level;
+        double share;
+    };
     for (const auto [id, level, share] : std::vector<Case>{{78, 7999, 0.0},
                                                            {78, 8000, 156.0 / 255},
                                                            {72, 10000, 196.0 / 255},
@@ -173,10 +181,12 @@ TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
     bool glowed = false;
     Run("trace on");
     PostRender(hal_->Handle(), TfHAL::idCannotDoThat, 0);
-    RunUntil([&] {
-        glowed = glowed || Eye(glow) != Lit(glow);
-        return Contains("fHAL 77 idCannotDoThat rpSoundEnd");
-    }, 10000);
+    RunUntil(
+        [&] {
+            glowed = glowed || Eye(glow) != Lit(glow);
+            return Contains("fHAL 77 idCannotDoThat rpSoundEnd");
+        },
+        10000);
     EXPECT_TRUE(glowed);
     EXPECT_TRUE(Contains("fHAL 77 idCannotDoThat rpSoundEnd"));
     EXPECT_EQ(Eye(glow), Lit(glow));
@@ -234,9 +244,13 @@ TEST_F(EyePanel, PowerOffChainsTheVoicesThroughTheSongToTheStarAndTheEnd)
 
 TEST(EyePanelAlone, DoubleClickEndsTheProgramAtOnce)
 {
-    struct Case { const char* when; std::uint8_t request; int after_ms; };
-    for (const auto [when, request, after_ms] : std::vector<Case>{{"powering on", TfHAL::idPowerOn, 1000},
-                                                                  {"powering off", TfHAL::idStopDave, 5000}}) {
+    struct Case {
+        const char* when;
+        std::uint8_t request;
+        int after_ms;
+    };
+    for (const auto [when, request, after_ms] :
+         std::vector<Case>{{"powering on", TfHAL::idPowerOn, 1000}, {"powering off", TfHAL::idStopDave, 5000}}) {
         StageSession session;
         std::ostringstream lines;
         session.SetTranscript(&lines);

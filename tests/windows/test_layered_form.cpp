@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 
 #include "platform/assertion.h"
-#include "render/layered_form.h"
 #include "platform/qt_desktop.h"
 #include "platform/services.h"
+#include "render/layered_form.h"
 #include "stage_kit.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // A window that records the messages it renders as "Id/phase/Data".
 class TestForm : public TfLayeredForm {
 public:
-    TestForm() : TfLayeredForm(QStringLiteral("fTest"), {200, 100}, platform::WindowRole::Main) {}
+    TestForm() : TfLayeredForm(QStringLiteral("fTest"), {200, 100}, platform::WindowRole::Main) { }
     void FormCreate() override
     {
         TfLayeredForm::FormCreate();
@@ -140,8 +140,9 @@ TEST_F(LayeredForm, ButtonCursorShowsOverEnabledButtonsOnly)
 
     hand->SetEnabled(true);
     Run("hover fTest 20 20\nhover fTest 25 25\nhover fTest 150 50\nclick fTest 20 20");
-    EXPECT_EQ(CursorLines(transcript.str()), (std::vector<std::string>{"cursor fTest PointingHand", "cursor fTest Arrow",
-                                                                       "cursor fTest PointingHand"}));
+    EXPECT_EQ(
+        CursorLines(transcript.str()),
+        (std::vector<std::string>{"cursor fTest PointingHand", "cursor fTest Arrow", "cursor fTest PointingHand"}));
 }
 
 // The same on the desktop side: the Qt window is given the button's cursor

@@ -19,20 +19,20 @@
 #include <string_view>
 #include <vector>
 
-#include "windows/command_buttons.h"
 #include "console/display.h"
+#include "imaging/layered_image.h"
+#include "render/ramp.h"
+#include "sound/effects.h"
+#include "stage_kit.h"
+#include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
-#include "sound/effects.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
-#include "imaging/layered_image.h"
 #include "windows/layout.h"
 #include "windows/main_form.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-#include "render/ramp.h"
-#include "stage_kit.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_l
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string_view::npos; at = end + 1) {
         std::string_view line = transcript.substr(at, end - at);
-        if (const auto time_end = line.find("] "); !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
+        if (const auto time_end = line.find("] ");
+            !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
             line.remove_prefix(time_end + 2);
         }
         for (std::string_view kind : kinds) {
@@ -133,7 +134,7 @@ std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_l
 
 class MainWindow : public ProgramStage {
 protected:
-    MainWindow() : ProgramStage(true) {}
+    MainWindow() : ProgramStage(true) { }
     // No assertion reached the error report.
     void TearDown() override
     {
@@ -141,7 +142,6 @@ protected:
         const auto at = all.find("] report: ");
         EXPECT_EQ(at, std::string::npos) << all.substr(at, all.find('\n', at) - at);
     }
-
 
     // Up to the invitation to press PLAY.
     void Start()
@@ -439,7 +439,7 @@ TEST_F(MainWindow, SatellitesStayOnTopOnlyWhileTheProgramIsActive)
     EXPECT_EQ(ConsoleLinesSince(lines_before), std::vector<std::string>{"Dropping N\u00b05... Failed"});
 }
 
-class PowerOff : public MainWindow, public testing::WithParamInterface<bool> {};
+class PowerOff : public MainWindow, public testing::WithParamInterface<bool> { };
 
 TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
 {
@@ -469,7 +469,8 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
         for (const TfLayeredForm* satellite :
              std::initializer_list<const TfLayeredForm*>{fDoor, fNumberButtons, fCommandButtons}) {
             const QRect at = satellite->BoundsRect();
-            EXPECT_EQ(Differences(before, at, now, at.translated(-MainAt())), 0) << satellite->Window().Name().toStdString();
+            EXPECT_EQ(Differences(before, at, now, at.translated(-MainAt())), 0)
+                << satellite->Window().Name().toStdString();
         }
     }
     for (bool visible : {fDoor->Window().IsVisible(), fNumberButtons->Window().IsVisible(),
@@ -705,14 +706,13 @@ TEST_F(MainWindow, KeyboardMovesDropOnTheNewCurrentCell)
     Choose(4);
     struct Case {
         const char* key;
-        int col, row; // the current cell after the key
+        int col, row;     // the current cell after the key
         const char* text; // what it then holds
     };
     ExpectedMain expected;
-    for (const auto& [key, col, row, text] : {Case{"Right", 1, 0, "4"}, Case{"Down", 1, 1, ""},
-                                              Case{"Down", 1, 2, ""}, Case{"Down", 1, 3, ""},
-                                              Case{"Right", 2, 3, "4"}, Case{"Left", 1, 3, ""},
-                                              Case{"Left", 0, 3, ""}}) {
+    for (const auto& [key, col, row, text] :
+         {Case{"Right", 1, 0, "4"}, Case{"Down", 1, 1, ""}, Case{"Down", 1, 2, ""}, Case{"Down", 1, 3, ""},
+          Case{"Right", 2, 3, "4"}, Case{"Left", 1, 3, ""}, Case{"Left", 0, 3, ""}}) {
         const Mark before = Here();
         Run(std::string("key ") + key);
         Settle();
@@ -754,10 +754,10 @@ TEST_F(MainWindow, GridKeysMoveTheCurrentCellAndDrop)
     };
     const Case cases[] = {
         {"Home", 0, 4, Placed, {0, 4, 1, 1}},
-        {"End", 8, 4, Refused, {8, 4, 1, 1}},         // a 5 in the row already
+        {"End", 8, 4, Refused, {8, 4, 1, 1}}, // a 5 in the row already
         {"PageUp", 8, 0, Placed, {8, 0, 1, 1}},
-        {"PageDown", 8, 8, Refused, {8, 8, 1, 1}},    // and in the column
-        {"PageDown", 8, 8, Nothing, {8, 8, 1, 1}},    // there already
+        {"PageDown", 8, 8, Refused, {8, 8, 1, 1}}, // and in the column
+        {"PageDown", 8, 8, Nothing, {8, 8, 1, 1}}, // there already
         {"ctrl+Home", 0, 0, Refused, {0, 0, 1, 1}},
         {"ctrl+Home", 0, 0, Nothing, {0, 0, 1, 1}},
         {"PageUp", 0, 0, Nothing, {0, 0, 1, 1}},
@@ -890,12 +890,11 @@ TEST_F(MainWindow, CursorShowsTheChoiceOverTheGridAndTheHandOverButtons)
     ClickCell(3, 3); // the drop window comes up under the pointer with the cross
     Settle();
     Run("hover fMain bPlay"); // PLAY keeps the arrow
-    EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"cursor"}),
-              (std::vector<std::string>{"cursor fMain NoDrop", "cursor fMain Arrow",
-                                        "cursor fNumberButtons PointingHand", "cursor fMain Drag",
-                                        "cursor fNumberButtons PointingHand", "cursor fMain Cross",
-                                        "cursor fCommandButtons PointingHand", "cursor fMain Cross",
-                                        "cursor fMain Arrow"}));
+    EXPECT_EQ(
+        LinesOf(transcript.view().substr(from.at), {"cursor"}),
+        (std::vector<std::string>{"cursor fMain NoDrop", "cursor fMain Arrow", "cursor fNumberButtons PointingHand",
+                                  "cursor fMain Drag", "cursor fNumberButtons PointingHand", "cursor fMain Cross",
+                                  "cursor fCommandButtons PointingHand", "cursor fMain Cross", "cursor fMain Arrow"}));
 }
 
 // --------------------------------------------------------------- grid files
@@ -964,8 +963,9 @@ TEST_F(MainWindow, AFileThatCannotBeLoadedLeavesAnEmptyGrid)
         const std::size_t lines_before = ConsoleLines().size();
         const Mark load = Here();
         LoadFile(path);
-        EXPECT_EQ(ConsoleLinesSince(lines_before),
-                  (std::vector<std::string>{"New grid", std::string("Error: ") + name + " is not a valid file", "New grid"}))
+        EXPECT_EQ(
+            ConsoleLinesSince(lines_before),
+            (std::vector<std::string>{"New grid", std::string("Error: ") + name + " is not a valid file", "New grid"}))
             << name;
         EXPECT_EQ(GridTexts(), Joined(EmptyRows)) << name;
         EXPECT_EQ(ModelCells(), Joined(EmptyRows)) << name;
@@ -1003,13 +1003,10 @@ TEST_F(MainWindow, LoadUnpinsTheSatellitesAroundItsDialogAndSaveDoesNot)
     const std::string satellites = " fHAL fDoor fDisplay fNumberButtons fCommandButtons";
     const std::string unpin = "unpin" + satellites, pin = "pin" + satellites;
     EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"pin", "unpin", "open dialog", "save dialog", "message"}),
-              (std::vector<std::string>{
-                  unpin, "open dialog: " + puzzle, pin,
-                  unpin, "open dialog: cancel", pin,
-                  unpin, "open dialog: " + missing, pin,
-                  "message: Cannot open the file \"" + missing + "\": No such file or directory.",
-                  "save dialog: " + saved, "save dialog: cancel",
-                  unpin, pin}));
+              (std::vector<std::string>{unpin, "open dialog: " + puzzle, pin, unpin, "open dialog: cancel", pin, unpin,
+                                        "open dialog: " + missing, pin,
+                                        "message: Cannot open the file \"" + missing + "\": No such file or directory.",
+                                        "save dialog: " + saved, "save dialog: cancel", unpin, pin}));
 }
 
 TEST_F(MainWindow, SaveWritesTheGridAsNineLinesOfDigits)
@@ -1285,9 +1282,9 @@ TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
         const char* how;
         std::string meanwhile; // during the zoom of a 5 dropped on (2, 2)
     };
-    for (const Case& c : {Case{"seven chosen", "click fNumberButtons bNb7"},
-                          Case{"delete chosen", "click fNumberButtons SpeedButton1"},
-                          Case{"New", "click fCommandButtons bNew"}}) {
+    for (const Case& c :
+         {Case{"seven chosen", "click fNumberButtons bNb7"}, Case{"delete chosen", "click fNumberButtons SpeedButton1"},
+          Case{"New", "click fCommandButtons bNew"}}) {
         SCOPED_TRACE(c.how);
         Restart();
         OpenControls();

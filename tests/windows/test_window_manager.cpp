@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "stage_kit.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
 #include "windows/forms.h"
@@ -17,14 +18,13 @@
 #include "windows/named_points.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-#include "stage_kit.h"
 
 namespace {
 
 const char* const Satellites[] = {"fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons"};
 
 // Client points of the main window's plain parts.
-const QPoint PanelRight(680, 300); // the panel's plain metal, right of the console
+const QPoint PanelRight(680, 300);  // the panel's plain metal, right of the console
 const QPoint PanelBottom(300, 485); // below the palette
 
 } // namespace
@@ -53,7 +53,8 @@ public:
     std::vector<std::pair<std::string, QPoint>> Places()
     {
         std::vector<std::pair<std::string, QPoint>> places;
-        for (const char* name : {"fMain", "fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons", "fDropNumber"}) {
+        for (const char* name :
+             {"fMain", "fHAL", "fDoor", "fDisplay", "fNumberButtons", "fCommandButtons", "fDropNumber"}) {
             for (const QRect& place : Desktop().Places(name)) places.emplace_back(name, place.topLeft());
         }
         return places;
@@ -86,7 +87,7 @@ struct Moment {
     std::function<void(WindowManager&)> reach;
 };
 
-class CloseAt : public WindowManager, public testing::WithParamInterface<Moment> {};
+class CloseAt : public WindowManager, public testing::WithParamInterface<Moment> { };
 
 TEST_P(CloseAt, OnlyTheMainWindowsCloseEndsTheProgram)
 {
@@ -112,27 +113,28 @@ TEST_P(CloseAt, OnlyTheMainWindowsCloseEndsTheProgram)
     EXPECT_EQ(TfDropNumber::AliveCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, CloseAt,
-    testing::Values(Moment{"PoweringOn", [](WindowManager& t) { t.session.Clock().RunFor(1500); }},
-                    Moment{"DropInFlight",
-                           [](WindowManager& t) {
-                               t.OpenControls();
-                               t.Choose(5);
-                               t.Click("fMain", CellPoint(4, 4));
-                               ASSERT_EQ(TfDropNumber::AliveCount(), 1);
-                           }},
-                    Moment{"PoweringOff",
-                           [](WindowManager& t) {
-                               t.OpenControls();
-                               t.Click("fMain", OffPoint);
-                               // Into the main window's fade.
-                               for (int i = 0; i < 3000 && fMain->Image->Blend().SourceConstantAlpha > 128; ++i) {
-                                   t.session.Clock().RunFor(100);
-                               }
-                               ASSERT_LE(fMain->Image->Blend().SourceConstantAlpha, 128);
-                           }}),
-    [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, CloseAt,
+                         testing::Values(Moment{"PoweringOn", [](WindowManager& t) { t.session.Clock().RunFor(1500); }},
+                                         Moment{"DropInFlight",
+                                                [](WindowManager& t) {
+                                                    t.OpenControls();
+                                                    t.Choose(5);
+                                                    t.Click("fMain", CellPoint(4, 4));
+                                                    ASSERT_EQ(TfDropNumber::AliveCount(), 1);
+                                                }},
+                                         Moment{"PoweringOff",
+                                                [](WindowManager& t) {
+                                                    t.OpenControls();
+                                                    t.Click("fMain", OffPoint);
+                                                    // Into the main window's fade.
+                                                    for (int i = 0;
+                                                         i < 3000 && fMain->Image->Blend().SourceConstantAlpha > 128;
+                                                         ++i) {
+                                                        t.session.Clock().RunFor(100);
+                                                    }
+                                                    ASSERT_LE(fMain->Image->Blend().SourceConstantAlpha, 128);
+                                                }}),
+                         [](const testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
 {
@@ -188,7 +190,8 @@ TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
         }
     };
     // The buttons, disabled until the power-on ends, are no handle.
-    for (const Case& c : {Case{PanelRight, true}, Case{PanelBottom, true}, Case{OffPoint, false}, Case{PlayPoint, false}}) {
+    for (const Case& c :
+         {Case{PanelRight, true}, Case{PanelBottom, true}, Case{OffPoint, false}, Case{PlayPoint, false}}) {
         press(c);
     }
     OpenControls();

@@ -13,15 +13,14 @@ namespace {
 
 constexpr qreal kOutlineSize = 512; // size the outlines are read at
 
-Fonts &fontStore()
+Fonts& fontStore()
 {
     static Fonts store;
     return store;
 }
 
 // One pass of a 1-D Gaussian along rows (horizontal) or columns.
-void blurPass(std::vector<float> &data, int w, int h, const std::vector<float> &kernel,
-              bool horizontal)
+void blurPass(std::vector<float>& data, int w, int h, const std::vector<float>& kernel, bool horizontal)
 {
     const int radius = int(kernel.size()) / 2;
     std::vector<float> out(data.size(), 0.f);
@@ -32,20 +31,17 @@ void blurPass(std::vector<float> &data, int w, int h, const std::vector<float> &
             float acc[4] = {0, 0, 0, 0};
             for (int k = -radius; k <= radius; ++k) {
                 const int j = i + k;
-                if (j < 0 || j >= length)
-                    continue;
+                if (j < 0 || j >= length) continue;
                 const int x = horizontal ? j : line;
                 const int y = horizontal ? line : j;
-                const float *src = &data[(size_t(y) * w + x) * 4];
+                const float* src = &data[(size_t(y) * w + x) * 4];
                 const float wk = kernel[size_t(k + radius)];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += src[c] * wk;
+                for (int c = 0; c < 4; ++c) acc[c] += src[c] * wk;
             }
             const int x = horizontal ? i : line;
             const int y = horizontal ? line : i;
-            float *dst = &out[(size_t(y) * w + x) * 4];
-            for (int c = 0; c < 4; ++c)
-                dst[c] = acc[c];
+            float* dst = &out[(size_t(y) * w + x) * 4];
+            for (int c = 0; c < 4; ++c) dst[c] = acc[c];
         }
     }
     data.swap(out);
@@ -60,27 +56,26 @@ QImage canvas(int width, int height)
     return image;
 }
 
-void prepare(QPainter &p)
+void prepare(QPainter& p)
 {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-bool Typeface::load(const QString &file)
+bool Typeface::load(const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    if (!f.open(QIODevice::ReadOnly)) return false;
     raw_.loadFromData(f.readAll(), kOutlineSize, QFont::PreferNoHinting);
     return raw_.isValid();
 }
 
-QPainterPath Typeface::path(const QString &text, qreal pixelSize, qreal tracking) const
+QPainterPath Typeface::path(const QString& text, qreal pixelSize, qreal tracking) const
 {
     QPainterPath out;
     const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
-    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(
-        glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+    const QList<QPointF> advances =
+        raw_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
     const qreal scale = pixelSize / kOutlineSize;
     qreal pen = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -94,9 +89,9 @@ QPainterPath Typeface::path(const QString &text, qreal pixelSize, qreal tracking
     return out;
 }
 
-bool loadFonts(const QString &dir, QString *error)
+bool loadFonts(const QString& dir, QString* error)
 {
-    Fonts &f = fontStore();
+    Fonts& f = fontStore();
     const QString regular = dir + QStringLiteral("/DejaVuSans.ttf");
     if (!f.regular.load(regular)) {
         *error = QStringLiteral("cannot read the font %1").arg(regular);
@@ -115,26 +110,28 @@ bool loadFonts(const QString &dir, QString *error)
     return true;
 }
 
-const Fonts &fonts() { return fontStore(); }
+const Fonts& fonts()
+{
+    return fontStore();
+}
 
-QPainterPath centredOn(const QPainterPath &path, QPointF centre)
+QPainterPath centredOn(const QPainterPath& path, QPointF centre)
 {
     const QRectF box = path.boundingRect();
     return path.translated(centre - box.center());
 }
 
-QPainterPath leftMiddle(const QPainterPath &path, qreal x, qreal y)
+QPainterPath leftMiddle(const QPainterPath& path, qreal x, qreal y)
 {
     const QRectF box = path.boundingRect();
     return path.translated(x - box.left(), y - box.center().y());
 }
 
-QImage blurred(const QImage &image, qreal sigma)
+QImage blurred(const QImage& image, qreal sigma)
 {
     const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = src.width(), h = src.height();
-    if (sigma <= 0)
-        return src;
+    if (sigma <= 0) return src;
     const int radius = int(std::ceil(sigma * 3));
     std::vector<float> kernel(size_t(2 * radius + 1));
     float sum = 0;
@@ -143,14 +140,13 @@ QImage blurred(const QImage &image, qreal sigma)
         kernel[size_t(k + radius)] = v;
         sum += v;
     }
-    for (float &v : kernel)
-        v /= sum;
+    for (float& v : kernel) v /= sum;
 
     std::vector<float> data(size_t(w) * h * 4);
     for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            float *d = &data[(size_t(y) * w + x) * 4];
+            float* d = &data[(size_t(y) * w + x) * 4];
             d[0] = float(qRed(line[x]));
             d[1] = float(qGreen(line[x]));
             d[2] = float(qBlue(line[x]));
@@ -162,9 +158,9 @@ QImage blurred(const QImage &image, qreal sigma)
 
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const float *d = &data[(size_t(y) * w + x) * 4];
+            const float* d = &data[(size_t(y) * w + x) * 4];
             const int a = std::clamp(int(std::lround(d[3])), 0, 255);
             auto ch = [a](float v) { return std::clamp(int(std::lround(v)), 0, a); };
             line[x] = qRgba(ch(d[0]), ch(d[1]), ch(d[2]), a);
@@ -173,8 +169,8 @@ QImage blurred(const QImage &image, qreal sigma)
     return out;
 }
 
-void glow(QPainter &p, QSize size, const QPainterPath &shape, const QColor &colour,
-          qreal sigma, qreal strokeWidth, qreal opacity)
+void glow(QPainter& p, QSize size, const QPainterPath& shape, const QColor& colour, qreal sigma, qreal strokeWidth,
+          qreal opacity)
 {
     QImage layer = canvas(size.width(), size.height());
     {
@@ -182,9 +178,7 @@ void glow(QPainter &p, QSize size, const QPainterPath &shape, const QColor &colo
         prepare(q);
         q.setTransform(p.transform());
         q.fillPath(shape, colour);
-        if (strokeWidth > 0)
-            q.strokePath(shape, QPen(colour, strokeWidth, Qt::SolidLine, Qt::RoundCap,
-                                     Qt::RoundJoin));
+        if (strokeWidth > 0) q.strokePath(shape, QPen(colour, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     layer = blurred(layer, sigma);
     p.save();
@@ -200,15 +194,14 @@ QColor withAlpha(QColor c, int alpha)
     return c;
 }
 
-QColor mixed(const QColor &a, const QColor &b, qreal t)
+QColor mixed(const QColor& a, const QColor& b, qreal t)
 {
     auto lerp = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
     return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()),
                   lerp(a.alpha(), b.alpha()));
 }
 
-void dome(QPainter &p, QPointF c, qreal r, const QColor &light, const QColor &base,
-          const QColor &edge, qreal gloss)
+void dome(QPainter& p, QPointF c, qreal r, const QColor& light, const QColor& base, const QColor& edge, qreal gloss)
 {
     p.save();
     p.setPen(Qt::NoPen);
@@ -241,13 +234,12 @@ void dome(QPainter &p, QPointF c, qreal r, const QColor &light, const QColor &ba
     lowArc.arcMoveTo(QRectF(c.x() - r * 0.8, c.y() - r * 0.8, r * 1.6, r * 1.6), 215);
     lowArc.arcTo(QRectF(c.x() - r * 0.8, c.y() - r * 0.8, r * 1.6, r * 1.6), 215, 110);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, int(70 * gloss)), qMax<qreal>(0.7, r * 0.08),
-                  Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor(255, 255, 255, int(70 * gloss)), qMax<qreal>(0.7, r * 0.08), Qt::SolidLine, Qt::RoundCap));
     p.drawPath(lowArc);
     p.restore();
 }
 
-void screw(QPainter &p, QPointF c, qreal r, qreal slotAngle)
+void screw(QPainter& p, QPointF c, qreal r, qreal slotAngle)
 {
     p.save();
     p.setPen(Qt::NoPen);
@@ -261,13 +253,12 @@ void screw(QPainter &p, QPointF c, qreal r, qreal slotAngle)
     p.drawEllipse(c, r, r);
     p.translate(c);
     p.rotate(slotAngle);
-    p.setPen(QPen(QColor(0x1a, 0x1c, 0x20), qMax<qreal>(0.9, r * 0.32), Qt::SolidLine,
-                  Qt::FlatCap));
+    p.setPen(QPen(QColor(0x1a, 0x1c, 0x20), qMax<qreal>(0.9, r * 0.32), Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(-r * 0.72, 0), QPointF(r * 0.72, 0));
     p.restore();
 }
 
-void silverRim(QPainter &p, const QPainterPath &path, QRectF bounds, qreal width)
+void silverRim(QPainter& p, const QPainterPath& path, QRectF bounds, qreal width)
 {
     p.save();
     p.setBrush(Qt::NoBrush);
@@ -285,7 +276,7 @@ void silverRim(QPainter &p, const QPainterPath &path, QRectF bounds, qreal width
     p.restore();
 }
 
-void engrave(QPainter &p, const QPainterPath &text, const QColor &ink, const QColor &light)
+void engrave(QPainter& p, const QPainterPath& text, const QColor& ink, const QColor& light)
 {
     p.save();
     p.setPen(Qt::NoPen);
@@ -294,27 +285,24 @@ void engrave(QPainter &p, const QPainterPath &text, const QColor &ink, const QCo
     p.restore();
 }
 
-void clearRect(QImage &image, const QRect &rect)
+void clearRect(QImage& image, const QRect& rect)
 {
     const QRect r = rect.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-            line[x] = 0;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) line[x] = 0;
     }
 }
 
-void capAlpha(QImage &image, int maxAlpha)
+void capAlpha(QImage& image, int maxAlpha)
 {
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int a = qAlpha(line[x]);
-            if (a <= maxAlpha)
-                continue;
+            if (a <= maxAlpha) continue;
             auto scale = [&](int v) { return (v * maxAlpha + a / 2) / a; };
-            line[x] = qRgba(scale(qRed(line[x])), scale(qGreen(line[x])), scale(qBlue(line[x])),
-                            maxAlpha);
+            line[x] = qRgba(scale(qRed(line[x])), scale(qGreen(line[x])), scale(qBlue(line[x])), maxAlpha);
         }
     }
 }

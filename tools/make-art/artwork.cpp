@@ -52,24 +52,26 @@ constexpr qreal kBodyLeft = 46, kBodyTop = 4, kBodyRight = 695, kBodyBottom = 50
 constexpr qreal kCutX = 452, kCutY = 406; // lower right corner cut back
 
 const QRectF kDoorWell(QRect(layout::DoorOffset, layout::DoorSize)); // 310x330 at 86,54
-const QRectF kRightPanel(412, 183, 244, 207); // console at 420,190 and commands at 420,324
+const QRectF kRightPanel(412, 183, 244, 207);                        // console at 420,190 and commands at 420,324
 // The palette, 370x60 at 56,404, with 4 pixels of slot around it.
 const QRectF kPaletteSlot(QRectF(QRect(layout::PaletteOffset, layout::PaletteSize)).adjusted(-4, -4, 4, 4));
 const QRectF kEyePlace(QRect(layout::EyeOffset, layout::EyeSize));
 
 // Command panel buttons' middles (50x34 at y 18).
-constexpr int kCommandMiddleX[4] = {layout::Middle(layout::CommandButtons[0].bounds).x(),
-                                    layout::Middle(layout::CommandButtons[1].bounds).x(),
-                                    layout::Middle(layout::CommandButtons[2].bounds).x(),
-                                    layout::Middle(layout::CommandButtons[3].bounds).x()};
+constexpr int kCommandMiddleX[4] = {
+    layout::Middle(layout::CommandButtons[0].bounds).x(), layout::Middle(layout::CommandButtons[1].bounds).x(),
+    layout::Middle(layout::CommandButtons[2].bounds).x(), layout::Middle(layout::CommandButtons[3].bounds).x()};
 
 constexpr qreal kPi = std::numbers::pi;
 
-qreal degrees(qreal radians) { return radians * 180 / kPi; }
+qreal degrees(qreal radians)
+{
+    return radians * 180 / kPi;
+}
 
 // ---------------------------------------------------------------- helpers
 
-QPainterPath roundedRect(const QRectF &r, qreal radius)
+QPainterPath roundedRect(const QRectF& r, qreal radius)
 {
     QPainterPath p;
     p.addRoundedRect(r, radius, radius);
@@ -88,10 +90,10 @@ QPainterPath circle(QPointF c, qreal r)
 // lower right corner cut back.
 QPainterPath bodyOutline()
 {
-    constexpr qreal R = 26;  // slab corners
-    constexpr qreal rc = 18; // convex corners of the cut
+    constexpr qreal R = 26;   // slab corners
+    constexpr qreal rc = 18;  // convex corners of the cut
     constexpr qreal rcc = 22; // the cut's inner corner
-    constexpr qreal f = 12;  // fillets between lobes and the left edge
+    constexpr qreal f = 12;   // fillets between lobes and the left edge
     const qreal L = kBodyLeft, T = kBodyTop, Rt = kBodyRight, B = kBodyBottom;
 
     // Fillet circles sit outside the left edge, tangent to it and to a lobe.
@@ -136,7 +138,7 @@ QPainterPath bodyOutline()
 
 // A recess cut into a panel: dark floor, shadow under its upper edge and a
 // faint light line along its lower edge.
-void recess(QPainter &p, QSize size, const QPainterPath &shape, qreal depth)
+void recess(QPainter& p, QSize size, const QPainterPath& shape, qreal depth)
 {
     p.save();
     p.setPen(Qt::NoPen);
@@ -151,7 +153,7 @@ void recess(QPainter &p, QSize size, const QPainterPath &shape, qreal depth)
 }
 
 // Glossy sheen: a band over the upper left part of a panel, clipped to it.
-void sheen(QPainter &p, const QPainterPath &clip, QPointF a, QPointF b, int strength)
+void sheen(QPainter& p, const QPainterPath& clip, QPointF a, QPointF b, int strength)
 {
     p.save();
     p.setClipPath(clip);
@@ -161,8 +163,7 @@ void sheen(QPainter &p, const QPainterPath &clip, QPointF a, QPointF b, int stre
     band.lineTo(QPointF(b.x(), r.top()));
     band.lineTo(QPointF(r.left(), a.y()));
     band.closeSubpath();
-    QLinearGradient g(r.topLeft(), QPointF(r.left() + (b.x() - r.left()) * 0.5,
-                                           r.top() + (a.y() - r.top()) * 0.5));
+    QLinearGradient g(r.topLeft(), QPointF(r.left() + (b.x() - r.left()) * 0.5, r.top() + (a.y() - r.top()) * 0.5));
     g.setColorAt(0.0, QColor(255, 255, 255, strength));
     g.setColorAt(1.0, QColor(255, 255, 255, strength / 5));
     p.fillPath(band, g);
@@ -170,15 +171,15 @@ void sheen(QPainter &p, const QPainterPath &clip, QPointF a, QPointF b, int stre
 }
 
 // A black panel with a soft vertical gradient, a sheen and a silver rim.
-void blackPlate(QPainter &p, const QPainterPath &shape, int sheenStrength)
+void blackPlate(QPainter& p, const QPainterPath& shape, int sheenStrength)
 {
     const QRectF r = shape.boundingRect();
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, kSlabTop.lighter(115));
     g.setColorAt(1, kSlabBottom);
     p.fillPath(shape, g);
-    sheen(p, shape, QPointF(r.left(), r.top() + r.height() * 1.1),
-          QPointF(r.left() + r.width() * 0.45, r.top()), sheenStrength);
+    sheen(p, shape, QPointF(r.left(), r.top() + r.height() * 1.1), QPointF(r.left() + r.width() * 0.45, r.top()),
+          sheenStrength);
     silverRim(p, shape, r, 1.6);
 }
 
@@ -188,20 +189,18 @@ enum class Ink { Green, White };
 
 // A 30x30 cell digit (or "Del"), centred on its square, with a dark outline
 // so it reads on the green and on the black boxes of the grid.
-QImage smallDigit(const QString &text, Ink ink)
+QImage smallDigit(const QString& text, Ink ink)
 {
     QImage img = canvas(30, 30);
     QPainter p(&img);
     prepare(p);
     const bool word = text.size() > 1;
-    QPainterPath glyphs = word ? fonts().bold.path(text, 12.5, 0.2)
-                               : fonts().bold.path(text, 25.0);
+    QPainterPath glyphs = word ? fonts().bold.path(text, 12.5, 0.2) : fonts().bold.path(text, 25.0);
     glyphs = centredOn(glyphs, QPointF(15, 15));
 
     glow(p, img.size(), glyphs.translated(0, 0.8), QColor(0, 0, 0, 200), 1.3, 2.0);
     const QColor outline = ink == Ink::Green ? kDigitInk : QColor(0x0a, 0x0c, 0x10);
-    p.strokePath(glyphs, QPen(withAlpha(outline, 235), 2.4, Qt::SolidLine, Qt::RoundCap,
-                              Qt::RoundJoin));
+    p.strokePath(glyphs, QPen(withAlpha(outline, 235), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QRectF box = glyphs.boundingRect();
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
     if (ink == Ink::Green) {
@@ -221,13 +220,11 @@ QImage bigDigit(int digit)
     QImage img = canvas(200, 200);
     QPainter p(&img);
     prepare(p);
-    QPainterPath glyphs = centredOn(fonts().bold.path(QString::number(digit), 178),
-                                    QPointF(100, 100));
+    QPainterPath glyphs = centredOn(fonts().bold.path(QString::number(digit), 178), QPointF(100, 100));
     const QRectF box = glyphs.boundingRect();
 
     glow(p, img.size(), glyphs, QColor(255, 255, 255, 255), 9, 10, 0.85);
-    p.strokePath(glyphs, QPen(QColor(0x03, 0x2a, 0x0c), 7, Qt::SolidLine, Qt::RoundCap,
-                              Qt::RoundJoin));
+    p.strokePath(glyphs, QPen(QColor(0x03, 0x2a, 0x0c), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     QLinearGradient fill(box.topLeft(), box.bottomLeft());
     fill.setColorAt(0.0, QColor(0xb6, 0xff, 0x9c));
     fill.setColorAt(0.5, QColor(0x46, 0xdc, 0x5c));
@@ -238,8 +235,8 @@ QImage bigDigit(int digit)
     p.save();
     p.setClipPath(glyphs);
     QPainterPath upper;
-    upper.addEllipse(QRectF(box.left() - box.width() * 0.6, box.top() - box.height() * 0.55,
-                            box.width() * 2.2, box.height() * 1.02));
+    upper.addEllipse(QRectF(box.left() - box.width() * 0.6, box.top() - box.height() * 0.55, box.width() * 2.2,
+                            box.height() * 1.02));
     QLinearGradient g(box.topLeft(), QPointF(box.left(), box.center().y()));
     g.setColorAt(0, QColor(255, 255, 255, 150));
     g.setColorAt(1, QColor(255, 255, 255, 20));
@@ -296,29 +293,25 @@ QImage background()
     }
 
     // "OFF" and "Play", small and white, right of the buttons.
-    const Typeface &label = fonts().condensedBold;
+    const Typeface& label = fonts().condensedBold;
     // They end by x = 84, clear of the door panel that starts at 86.
-    const QPainterPath off = leftMiddle(label.path(QStringLiteral("OFF"), 10.5, 0.4), 64,
-                                        kOffCentre.y());
-    const QPainterPath play = leftMiddle(label.path(QStringLiteral("Play"), 10.5, 0.0), 64,
-                                         kPlayCentre.y());
-    for (const QPainterPath &t : {off, play}) {
+    const QPainterPath off = leftMiddle(label.path(QStringLiteral("OFF"), 10.5, 0.4), 64, kOffCentre.y());
+    const QPainterPath play = leftMiddle(label.path(QStringLiteral("Play"), 10.5, 0.0), 64, kPlayCentre.y());
+    for (const QPainterPath& t : {off, play}) {
         p.fillPath(t.translated(0, 1), QColor(0, 0, 0, 220));
         p.fillPath(t, kLabel);
     }
 
     // Name plate along the top edge.
-    const QPainterPath name = leftMiddle(fonts().bold.path(QStringLiteral("VANTREL"), 19, 5.5),
-                                         112, 30);
+    const QPainterPath name = leftMiddle(fonts().bold.path(QStringLiteral("VANTREL"), 19, 5.5), 112, 30);
     QLinearGradient metal(0, name.boundingRect().top(), 0, name.boundingRect().bottom());
     metal.setColorAt(0, QColor(0xfa, 0xfb, 0xfd));
     metal.setColorAt(0.5, QColor(0xa9, 0xb0, 0xba));
     metal.setColorAt(1, QColor(0xdc, 0xe0, 0xe6));
     p.fillPath(name.translated(0, 1.2), QColor(0, 0, 0, 230));
     p.fillPath(name, metal);
-    const QPainterPath sub = leftMiddle(
-        fonts().condensedBold.path(QStringLiteral("PUZZLE SOLVING CONSOLE"), 7.5, 1.6),
-        name.boundingRect().right() + 14, 31);
+    const QPainterPath sub = leftMiddle(fonts().condensedBold.path(QStringLiteral("PUZZLE SOLVING CONSOLE"), 7.5, 1.6),
+                                        name.boundingRect().right() + 14, 31);
     p.fillPath(sub, QColor(0x8a, 0x91, 0x9b));
 
     // Speaker grille in the left column, below the Play lobe.
@@ -346,8 +339,8 @@ QImage background()
     }
 
     // Model line under the palette.
-    const QPainterPath model = leftMiddle(
-        fonts().condensedBold.path(QStringLiteral("V-9  SUDOKU ENGINE"), 7.5, 1.6), 62, 484);
+    const QPainterPath model =
+        leftMiddle(fonts().condensedBold.path(QStringLiteral("V-9  SUDOKU ENGINE"), 7.5, 1.6), 62, 484);
     engrave(p, model, QColor(0x6f, 0x76, 0x80), QColor(0, 0, 0, 200));
     p.restore();
 
@@ -407,8 +400,7 @@ QImage roundButton()
     QImage img = canvas(30, 30);
     QPainter p(&img);
     prepare(p);
-    dome(p, QPointF(15, 15), 13.6, QColor(0xb9, 0xbf, 0xc7), QColor(0x6b, 0x71, 0x7a),
-         QColor(0x2e, 0x31, 0x36), 0.9);
+    dome(p, QPointF(15, 15), 13.6, QColor(0xb9, 0xbf, 0xc7), QColor(0x6b, 0x71, 0x7a), QColor(0x2e, 0x31, 0x36), 0.9);
     return img;
 }
 
@@ -428,11 +420,9 @@ QImage purpleHalo(bool lit)
     p.setBrush(halo);
     p.drawEllipse(c, 24.5, 24.5);
     if (lit)
-        dome(p, c, 12.8, QColor(0xf4, 0xd8, 0xff), QColor(0xb0, 0x55, 0xf5),
-             QColor(0x4c, 0x12, 0x86), 1.0);
+        dome(p, c, 12.8, QColor(0xf4, 0xd8, 0xff), QColor(0xb0, 0x55, 0xf5), QColor(0x4c, 0x12, 0x86), 1.0);
     else
-        dome(p, c, 12.8, QColor(0x8e, 0x6a, 0xb8), QColor(0x55, 0x2f, 0x85),
-             QColor(0x21, 0x0e, 0x36), 0.6);
+        dome(p, c, 12.8, QColor(0x8e, 0x6a, 0xb8), QColor(0x55, 0x2f, 0x85), QColor(0x21, 0x0e, 0x36), 0.6);
     return img;
 }
 
@@ -502,8 +492,7 @@ QImage numberCover()
     metal.setColorAt(0, QColor(0xd8, 0xdc, 0xe2));
     metal.setColorAt(1, QColor(0x83, 0x89, 0x92));
     p.fillPath(roundedRect(plate, 3), metal);
-    const QPainterPath name = centredOn(
-        fonts().condensedBold.path(QStringLiteral("KEYPAD"), 7.6, 1.5), plate.center());
+    const QPainterPath name = centredOn(fonts().condensedBold.path(QStringLiteral("KEYPAD"), 7.6, 1.5), plate.center());
     engrave(p, name, QColor(0x25, 0x28, 0x2d), QColor(255, 255, 255, 120));
     return img;
 }
@@ -541,8 +530,7 @@ QImage roundBlue()
     QImage img = canvas(30, 30);
     QPainter p(&img);
     prepare(p);
-    dome(p, QPointF(15, 15), 13.6, QColor(0x8c, 0xd0, 0xff), QColor(0x21, 0x6c, 0xe8),
-         QColor(0x08, 0x23, 0x66), 1.0);
+    dome(p, QPointF(15, 15), 13.6, QColor(0x8c, 0xd0, 0xff), QColor(0x21, 0x6c, 0xe8), QColor(0x08, 0x23, 0x66), 1.0);
     return img;
 }
 
@@ -551,8 +539,8 @@ QImage commandPlate()
     QImage img = controlPlate(230, 2.7, 6.5);
     QPainter p(&img);
     prepare(p);
-    const QString names[4] = {QStringLiteral("Open"), QStringLiteral("Save"),
-                              QStringLiteral("New"), QStringLiteral("Ignation")};
+    const QString names[4] = {QStringLiteral("Open"), QStringLiteral("Save"), QStringLiteral("New"),
+                              QStringLiteral("Ignation")};
     for (int i = 0; i < 4; ++i) {
         const QPainterPath t = fonts().condensedBold.path(names[i], 9.5, 0.35);
         // Baseline at 13: the caps stand from about 6 to 13, above the keys at 18.
@@ -592,7 +580,7 @@ QImage squareSocket()
     return img;
 }
 
-QImage squareKey(const QColor &light, const QColor &base, const QColor &edge)
+QImage squareKey(const QColor& light, const QColor& base, const QColor& edge)
 {
     QImage img = canvas(50, 34);
     QPainter p(&img);
@@ -660,8 +648,8 @@ QImage doorPad()
     metal.setColorAt(0.55, QColor(0xa3, 0xa9, 0xb2));
     metal.setColorAt(1, QColor(0xc9, 0xce, 0xd5));
     p.fillPath(roundedRect(plate, 4), metal);
-    const QPainterPath name = centredOn(
-        fonts().bold.path(QStringLiteral("PUZZLE PAD"), 8.2, 1.4), plate.center() + QPointF(0, 0.2));
+    const QPainterPath name =
+        centredOn(fonts().bold.path(QStringLiteral("PUZZLE PAD"), 8.2, 1.4), plate.center() + QPointF(0, 0.2));
     engrave(p, name, QColor(0x22, 0x25, 0x2a), QColor(255, 255, 255, 140));
     for (qreal x : {plate.left() + 5, plate.right() - 5}) {
         p.setBrush(QColor(0x50, 0x55, 0x5d));
@@ -684,16 +672,14 @@ QImage doorFrame()
     prepare(p);
     const QPainterPath edge = roundedRect(kDoorEdge, 17);
     p.strokePath(edge, QPen(QColor(0x0b, 0x0c, 0x0e, 235), 3.4));
-    p.strokePath(roundedRect(kDoorEdge.adjusted(1.9, 1.9, -1.9, -1.9), 15),
-                 QPen(QColor(0x5e, 0x64, 0x6d, 210), 1));
-    p.strokePath(roundedRect(kDoorEdge.adjusted(-1.6, -1.6, 1.6, 1.6), 18.5),
-                 QPen(QColor(0x3a, 0x3e, 0x45, 150), 0.8));
+    p.strokePath(roundedRect(kDoorEdge.adjusted(1.9, 1.9, -1.9, -1.9), 15), QPen(QColor(0x5e, 0x64, 0x6d, 210), 1));
+    p.strokePath(roundedRect(kDoorEdge.adjusted(-1.6, -1.6, 1.6, 1.6), 18.5), QPen(QColor(0x3a, 0x3e, 0x45, 150), 0.8));
     p.end();
     clearRect(img, kDoorInner);
     return img;
 }
 
-QImage doorLight(const QColor &core, const QColor &halo)
+QImage doorLight(const QColor& core, const QColor& halo)
 {
     QImage img = canvas(layout::DoorSize.width(), layout::DoorSize.height());
     QPainter p(&img);
@@ -717,7 +703,7 @@ constexpr qreal kLens = 69;
 constexpr qreal kRingOuter = 86;
 
 // Reflections on the glass of the lens, shared by the lit and the dark eye.
-void lensHighlights(QPainter &p, QSize size, qreal strength)
+void lensHighlights(QPainter& p, QSize size, qreal strength)
 {
     QPainterPath crescent;
     crescent.addEllipse(QRectF(kEye.x() - 56, kEye.y() - 60, 104, 92));
@@ -728,8 +714,7 @@ void lensHighlights(QPainter &p, QSize size, qreal strength)
     g.setColorAt(0, QColor(255, 255, 255, int(120 * strength)));
     g.setColorAt(1, QColor(255, 255, 255, 0));
     p.fillPath(crescent, g);
-    glow(p, size, circle(kEye + QPointF(-30, -34), 4.5), QColor(255, 255, 255, 255), 2.2, 0,
-         strength);
+    glow(p, size, circle(kEye + QPointF(-30, -34), 4.5), QColor(255, 255, 255, 255), 2.2, 0, strength);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(210 * strength)));
     p.drawEllipse(kEye + QPointF(-30, -34), 2.4, 2.4);
@@ -906,18 +891,16 @@ QImage waterWave()
 QList<Picture> drawImages()
 {
     QList<Picture> out;
-    auto add = [&](const QString &name, QImage image) { out.append({name, std::move(image)}); };
+    auto add = [&](const QString& name, QImage image) { out.append({name, std::move(image)}); };
 
     add(QStringLiteral("BACKGROUND"), background());
     add(QStringLiteral("GRID"), gridPicture());
     add(QStringLiteral("ROUND_BUTTON"), roundButton());
     add(QStringLiteral("ROUND_PURPLE"), purpleHalo(false));
     add(QStringLiteral("ROUND_PURPLE_SHADE"), purpleHalo(true));
-    for (int d = 1; d <= 9; ++d)
-        add(QStringLiteral("NB%1_WHITE").arg(d), smallDigit(QString::number(d), Ink::White));
+    for (int d = 1; d <= 9; ++d) add(QStringLiteral("NB%1_WHITE").arg(d), smallDigit(QString::number(d), Ink::White));
     add(QStringLiteral("NB99_WHITE"), smallDigit(QStringLiteral("Del"), Ink::White));
-    for (int d = 1; d <= 9; ++d)
-        add(QStringLiteral("NB%1_GREEN").arg(d), smallDigit(QString::number(d), Ink::Green));
+    for (int d = 1; d <= 9; ++d) add(QStringLiteral("NB%1_GREEN").arg(d), smallDigit(QString::number(d), Ink::Green));
     add(QStringLiteral("NUMBER_BTN_BK"), numberPlate());
     add(QStringLiteral("NUMBER_COVER"), numberCover());
     add(QStringLiteral("NUMBER_TRANS_COVER"), numberTransCover());
@@ -932,17 +915,14 @@ QList<Picture> drawImages()
         squareKey(QColor(0xb8, 0xff, 0xa6), QColor(0x2a, 0xb8, 0x40), QColor(0x08, 0x4c, 0x14)));
     add(QStringLiteral("DOOR"), doorPad());
     add(QStringLiteral("DOOR_FRAME"), doorFrame());
-    add(QStringLiteral("DOOR_LIGHT"),
-        doorLight(QColor(0xf8, 0xfb, 0xff), QColor(0xd2, 0xe6, 0xff, 235)));
-    add(QStringLiteral("DOOR_RED_LIGHT"),
-        doorLight(QColor(0xff, 0x6a, 0x55), QColor(0xff, 0x16, 0x08, 240)));
+    add(QStringLiteral("DOOR_LIGHT"), doorLight(QColor(0xf8, 0xfb, 0xff), QColor(0xd2, 0xe6, 0xff, 235)));
+    add(QStringLiteral("DOOR_RED_LIGHT"), doorLight(QColor(0xff, 0x6a, 0x55), QColor(0xff, 0x16, 0x08, 240)));
     add(QStringLiteral("HAL"), hal());
     add(QStringLiteral("HAL_TALKING"), halTalking());
     add(QStringLiteral("HAL_OFF"), halOff());
     add(QStringLiteral("STAR"), star());
     add(QStringLiteral("WATERWAVE"), waterWave());
-    for (int d = 1; d <= 9; ++d)
-        add(QStringLiteral("NB%1_BIG").arg(d), bigDigit(d));
+    for (int d = 1; d <= 9; ++d) add(QStringLiteral("NB%1_BIG").arg(d), bigDigit(d));
     return out;
 }
 
@@ -952,14 +932,12 @@ QImage drawIcon(int size)
     QImage img = canvas(size, size);
     QPainter p(&img);
     prepare(p);
-    const QPainterPath bezel = roundedRect(QRectF(0, 0, s, s).adjusted(0.5, 0.5, -0.5, -0.5),
-                                           s * 0.2);
+    const QPainterPath bezel = roundedRect(QRectF(0, 0, s, s).adjusted(0.5, 0.5, -0.5, -0.5), s * 0.2);
     QLinearGradient g(0, 0, 0, s);
     g.setColorAt(0, QColor(0x26, 0x29, 0x2e));
     g.setColorAt(1, QColor(0x05, 0x06, 0x07));
     p.fillPath(bezel, g);
-    if (size >= 32)
-        p.strokePath(bezel, QPen(QColor(0x8a, 0x91, 0x9b), s / 48.0));
+    if (size >= 32) p.strokePath(bezel, QPen(QColor(0x8a, 0x91, 0x9b), s / 48.0));
 
     const QPointF c(s / 2, s / 2);
     const qreal ring = s * (size <= 16 ? 0.44 : 0.40);

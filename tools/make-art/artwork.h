@@ -18,4 +18,4 @@ QImage drawIcon(int size);
 
 // The review sheet: the whole stage composed on a dark and on a light
 // desktop, then every image and icon labelled on a checkerboard.
-QImage drawContactSheet(const QList<Picture> &images, const QList<Picture> &icons);
+QImage drawContactSheet(const QList<Picture>& images, const QList<Picture>& icons);

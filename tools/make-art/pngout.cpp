@@ -9,14 +9,13 @@
 
 namespace {
 
-const std::array<std::uint32_t, 256> &crcTable()
+const std::array<std::uint32_t, 256>& crcTable()
 {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
@@ -24,20 +23,19 @@ const std::array<std::uint32_t, 256> &crcTable()
     return table;
 }
 
-std::uint32_t crc32(const QByteArray &bytes)
+std::uint32_t crc32(const QByteArray& bytes)
 {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (char ch : bytes)
-        c = crcTable()[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+    for (char ch : bytes) c = crcTable()[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
-void putBE32(QByteArray &out, std::uint32_t v)
+void putBE32(QByteArray& out, std::uint32_t v)
 {
     out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
 }
 
-void putChunk(QByteArray &out, const char type[5], const QByteArray &data)
+void putChunk(QByteArray& out, const char type[5], const QByteArray& data)
 {
     putBE32(out, std::uint32_t(data.size()));
     QByteArray typed(type, 4);
@@ -50,14 +48,13 @@ int paeth(int a, int b, int c)
 {
     const int p = a + b - c;
     const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return a;
+    if (pa <= pb && pa <= pc) return a;
     return pb <= pc ? b : c;
 }
 
 // Filters one row with each of the five PNG filters and keeps the one with the
 // smallest sum of absolute values (the usual heuristic; it keeps files small).
-void filterRow(const std::uint8_t *row, const std::uint8_t *prev, int bytes, QByteArray &out)
+void filterRow(const std::uint8_t* row, const std::uint8_t* prev, int bytes, QByteArray& out)
 {
     constexpr int bpp = 4;
     QByteArray best;
@@ -93,22 +90,20 @@ void filterRow(const std::uint8_t *row, const std::uint8_t *prev, int bytes, QBy
 
 } // namespace
 
-QByteArray encodePng(const QImage &image)
+QByteArray encodePng(const QImage& image)
 {
     // Straight (not premultiplied) alpha, and a transparent pixel is 0,0,0,0.
     QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int w = rgba.width(), h = rgba.height();
     for (int y = 0; y < h; ++y) {
-        auto *p = rgba.scanLine(y);
+        auto* p = rgba.scanLine(y);
         for (int x = 0; x < w; ++x, p += 4)
-            if (p[3] == 0)
-                p[0] = p[1] = p[2] = 0;
+            if (p[3] == 0) p[0] = p[1] = p[2] = 0;
     }
 
     QByteArray raw;
     raw.reserve((w * 4 + 1) * h);
-    for (int y = 0; y < h; ++y)
-        filterRow(rgba.constScanLine(y), y ? rgba.constScanLine(y - 1) : nullptr, w * 4, raw);
+    for (int y = 0; y < h; ++y) filterRow(rgba.constScanLine(y), y ? rgba.constScanLine(y - 1) : nullptr, w * 4, raw);
 
     // qCompress gives a zlib stream behind a 4-byte length of its own.
     const QByteArray idat = qCompress(raw, 9).mid(4);
@@ -116,11 +111,11 @@ QByteArray encodePng(const QImage &image)
     QByteArray ihdr;
     putBE32(ihdr, std::uint32_t(w));
     putBE32(ihdr, std::uint32_t(h));
-    ihdr.append(char(8));  // bit depth
-    ihdr.append(char(6));  // colour type: RGBA
-    ihdr.append(char(0));  // deflate
-    ihdr.append(char(0));  // adaptive filtering
-    ihdr.append(char(0));  // not interlaced
+    ihdr.append(char(8)); // bit depth
+    ihdr.append(char(6)); // colour type: RGBA
+    ihdr.append(char(0)); // deflate
+    ihdr.append(char(0)); // adaptive filtering
+    ihdr.append(char(0)); // not interlaced
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     putChunk(png, "IHDR", ihdr);
@@ -129,17 +124,15 @@ QByteArray encodePng(const QImage &image)
     return png;
 }
 
-bool writePng(const QImage &image, const QString &path)
+bool writePng(const QImage& image, const QString& path)
 {
     const QByteArray bytes = encodePng(image);
     {
         QFile old(path);
-        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes)
-            return true;
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes) return true;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     file.write(bytes);
     return file.commit();
 }

@@ -20,18 +20,17 @@ constexpr int kStageW = 700 + 2 * 40, kStageH = 505 + 50 + 2 * 30;
 const QPoint kMainAt(40, 80); // the eye sticks out 50 pixels above the main window
 
 struct Stage {
-    const QHash<QString, QImage> &img;
-    QPainter &p;
+    const QHash<QString, QImage>& img;
+    QPainter& p;
 
-    void put(const QString &name, QPointF at, qreal alpha = 1.0) const
+    void put(const QString& name, QPointF at, qreal alpha = 1.0) const
     {
         p.save();
         p.setOpacity(alpha);
         p.drawImage(at, img.value(name));
         p.restore();
     }
-    void text(const QString &s, QPointF at, const Typeface &face, qreal size,
-              const QColor &colour) const
+    void text(const QString& s, QPointF at, const Typeface& face, qreal size, const QColor& colour) const
     {
         p.fillPath(face.path(s, size).translated(at), colour);
     }
@@ -39,7 +38,7 @@ struct Stage {
 
 // The whole console as the screen shows it, in its working state (door open,
 // controls lit, eye talking) or at rest (door closed, palette covered).
-void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bool working)
+void drawStage(QPainter& p, const QHash<QString, QImage>& img, QPoint origin, bool working)
 {
     const Stage s{img, p};
     p.save();
@@ -51,14 +50,13 @@ void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bo
     s.put(QStringLiteral("ROUND_BUTTON"), {25, 24});
     s.put(QStringLiteral("ROUND_BUTTON"), {25, 148});
     s.put(QStringLiteral("ROUND_PURPLE"), {15, 14}, 150 / 255.0);
-    s.put(working ? QStringLiteral("ROUND_PURPLE_SHADE") : QStringLiteral("ROUND_PURPLE"),
-          {15, 138}, 150 / 255.0);
+    s.put(working ? QStringLiteral("ROUND_PURPLE_SHADE") : QStringLiteral("ROUND_PURPLE"), {15, 138}, 150 / 255.0);
 
     if (working) {
         // A few given digits (green) and solved ones (white).
-        const char *rows[9] = {"530070000", "600195000", "098000060", "800060003", "400803001",
+        const char* rows[9] = {"530070000", "600195000", "098000060", "800060003", "400803001",
                                "700020006", "060000280", "000419005", "000080079"};
-        const char *solved[3] = {"534678912", "672195348", "198342567"};
+        const char* solved[3] = {"534678912", "672195348", "198342567"};
         for (int r = 0; r < 9; ++r)
             for (int c = 0; c < 9; ++c) {
                 const int given = rows[r][c] - '0';
@@ -71,14 +69,13 @@ void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bo
         // Door open: the frame, the pad's top rows at the bottom, the light.
         p.save();
         p.translate(86, 54);
-        const QImage &pad = img.value(QStringLiteral("DOOR"));
+        const QImage& pad = img.value(QStringLiteral("DOOR"));
         p.drawImage(QPointF(0, 290), pad, QRectF(0, 0, 310, 40));
         s.put(QStringLiteral("DOOR_FRAME"), {0, 0});
         s.put(QStringLiteral("DOOR_LIGHT"), {0, 0});
         p.restore();
         // A drop in flight over cell (4, 4), half way down.
-        p.drawImage(QRectF(106 + 120 - 34, 74 + 120 - 34, 98, 98),
-                    img.value(QStringLiteral("NB7_BIG")));
+        p.drawImage(QRectF(106 + 120 - 34, 74 + 120 - 34, 98, 98), img.value(QStringLiteral("NB7_BIG")));
     } else {
         s.put(QStringLiteral("DOOR"), {86, 54});
         s.put(QStringLiteral("DOOR_FRAME"), {86, 54});
@@ -89,8 +86,7 @@ void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bo
     p.translate(56, 404);
     s.put(QStringLiteral("NUMBER_BTN_BK"), {0, 0});
     const int xs[10] = {20, 53, 85, 118, 150, 182, 215, 247, 280, 320};
-    for (int i = 0; i < 10; ++i)
-        s.put(QStringLiteral("ROUND_BUTTON"), {qreal(xs[i]), 18});
+    for (int i = 0; i < 10; ++i) s.put(QStringLiteral("ROUND_BUTTON"), {qreal(xs[i]), 18});
     if (working) {
         for (int i = 0; i < 10; ++i) {
             const bool down = i == 6;
@@ -108,13 +104,11 @@ void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bo
     p.translate(420, 324);
     s.put(QStringLiteral("COMMAND_BTN_BK"), {0, 0});
     const QString faces[4] = {QStringLiteral("SQUARE_RED_BTN"), QStringLiteral("SQUARE_RED_BTN"),
-                              QStringLiteral("SQUARE_ORANGE_BTN"),
-                              QStringLiteral("SQUARE_GREEN_BTN")};
+                              QStringLiteral("SQUARE_ORANGE_BTN"), QStringLiteral("SQUARE_GREEN_BTN")};
     for (int i = 0; i < 4; ++i) {
         const QPointF at(12 + 52 * i, 18);
         s.put(QStringLiteral("SQUARE_BTN"), at);
-        if (working)
-            s.put(faces[i], at, 150 / 255.0);
+        if (working) s.put(faces[i], at, 150 / 255.0);
     }
     p.restore();
 
@@ -122,42 +116,36 @@ void drawStage(QPainter &p, const QHash<QString, QImage> &img, QPoint origin, bo
     p.fillRect(QRect(420, 190, 228, 125), QColor(50, 50, 50));
     p.fillRect(QRect(421, 191, 226, 123), Qt::black);
     const QStringList lines =
-        working ? QStringList{QStringLiteral("Opening pad... Success"),
-                              QStringLiteral("Drop a few numbers or OPEN a file"),
-                              QStringLiteral("Press IGNATION when ready"),
-                              QStringLiteral("Dropping N\u00b07... Success_")}
-                : QStringList{QStringLiteral("Hello Dave"), QString(),
-                              QStringLiteral("Press PLAY to start_")};
+        working
+            ? QStringList{QStringLiteral("Opening pad... Success"), QStringLiteral("Drop a few numbers or OPEN a file"),
+                          QStringLiteral("Press IGNATION when ready"), QStringLiteral("Dropping N\u00b07... Success_")}
+            : QStringList{QStringLiteral("Hello Dave"), QString(), QStringLiteral("Press PLAY to start_")};
     for (int i = 0; i < lines.size(); ++i)
-        s.text(lines[i], QPointF(424, 204 + 13 * i), fonts().regular, 10.5,
-               QColor(0x00, 0xc8, 0x00));
+        s.text(lines[i], QPointF(424, 204 + 13 * i), fonts().regular, 10.5, QColor(0x00, 0xc8, 0x00));
 
     // Eye at 420,-50.
     s.put(QStringLiteral("HAL"), {420, -50});
-    if (working)
-        s.put(QStringLiteral("HAL_TALKING"), {420, -50}, 0.75);
+    if (working) s.put(QStringLiteral("HAL_TALKING"), {420, -50}, 0.75);
     p.restore();
 }
 
-void checkerboard(QPainter &p, const QRect &r)
+void checkerboard(QPainter& p, const QRect& r)
 {
     p.save();
     p.setClipRect(r);
     p.fillRect(r, QColor(0xc8, 0xcc, 0xd2));
     for (int y = r.top(); y < r.bottom(); y += 8)
         for (int x = r.left(); x < r.right(); x += 8)
-            if (((x - r.left()) / 8 + (y - r.top()) / 8) % 2)
-                p.fillRect(QRect(x, y, 8, 8), QColor(0x8e, 0x94, 0x9c));
+            if (((x - r.left()) / 8 + (y - r.top()) / 8) % 2) p.fillRect(QRect(x, y, 8, 8), QColor(0x8e, 0x94, 0x9c));
     p.restore();
 }
 
 } // namespace
 
-QImage drawContactSheet(const QList<Picture> &images, const QList<Picture> &icons)
+QImage drawContactSheet(const QList<Picture>& images, const QList<Picture>& icons)
 {
     QHash<QString, QImage> byName;
-    for (const Picture &pic : images)
-        byName.insert(pic.name, pic.image);
+    for (const Picture& pic : images) byName.insert(pic.name, pic.image);
 
     const int width = 2 * kStageW + 3 * kMargin;
 
@@ -169,14 +157,12 @@ QImage drawContactSheet(const QList<Picture> &images, const QList<Picture> &icon
         QRect box;
     };
     QList<Tile> tiles;
-    for (const Picture &pic : images)
-        tiles.append({pic.name, pic.image, pic.image.width() <= 50 ? 3 : 1, {}});
-    for (const Picture &pic : icons)
-        tiles.append({pic.name, pic.image, pic.image.width() <= 32 ? 3 : 1, {}});
+    for (const Picture& pic : images) tiles.append({pic.name, pic.image, pic.image.width() <= 50 ? 3 : 1, {}});
+    for (const Picture& pic : icons) tiles.append({pic.name, pic.image, pic.image.width() <= 32 ? 3 : 1, {}});
 
     const int labelH = 40;
     int x = kMargin, y = kMargin + kStageH + 40, rowH = 0;
-    for (Tile &t : tiles) {
+    for (Tile& t : tiles) {
         const int w = std::max(t.image.width() * t.scale + 16, 150);
         const int h = t.image.height() * t.scale + 16 + labelH;
         if (x + w > width - kMargin) {
@@ -209,17 +195,16 @@ QImage drawContactSheet(const QList<Picture> &images, const QList<Picture> &icon
     drawStage(p, byName, dark.topLeft() + kMainAt, true);
     drawStage(p, byName, light.topLeft() + kMainAt, false);
 
-    for (const Tile &t : tiles) {
-        const QRect art(t.box.left() + (t.box.width() - t.image.width() * t.scale) / 2,
-                        t.box.top() + 8, t.image.width() * t.scale, t.image.height() * t.scale);
+    for (const Tile& t : tiles) {
+        const QRect art(t.box.left() + (t.box.width() - t.image.width() * t.scale) / 2, t.box.top() + 8,
+                        t.image.width() * t.scale, t.image.height() * t.scale);
         checkerboard(p, art.adjusted(-8, -8, 8, 8));
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(art, t.image);
         p.restore();
         QString size = QStringLiteral("%1 x %2").arg(t.image.width()).arg(t.image.height());
-        if (t.scale > 1)
-            size += QStringLiteral(", shown x%1").arg(t.scale);
+        if (t.scale > 1) size += QStringLiteral(", shown x%1").arg(t.scale);
         const QPainterPath name = fonts().bold.path(t.label, 11);
         const QPainterPath info = fonts().regular.path(size, 10);
         const qreal cx = t.box.center().x();
