@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
@@ -394,6 +395,16 @@ void QtDesktop::ShowErrorReport(const QString& text)
 void QtDesktop::SetActivationHandler(std::function<void(bool active)> handler)
 {
     on_activation_ = std::move(handler);
+}
+
+QWidget* QtDesktop::MainWidget() const
+{
+    return main_;
+}
+
+void QtDesktop::SetMainWidget(QWidget* widget)
+{
+    main_ = widget;
 }
 
 void QtDesktop::Quit()

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
+#include <QString>
 #include <functional>
 
 #include "platform/desktop.h"
@@ -26,8 +26,8 @@ public:
     void Quit() override;
 
     // The main window: parent of the satellites and of the dialogs.
-    QWidget* MainWidget() const { return main_; }
-    void SetMainWidget(QWidget* widget) { main_ = widget; }
+    QWidget* MainWidget() const;
+    void SetMainWidget(QWidget* widget);
 
 private:
     QPointer<QWidget> main_; // none once it is gone (a failed start)

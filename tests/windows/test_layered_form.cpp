@@ -1,6 +1,7 @@
 // The layered form base and its speed buttons, on a small form of their own.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include "platform/assertion.h"
 #include "platform/qt_desktop.h"
