@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,6 +78,11 @@ public:
     // from and to); Position() already gives the new place. The program's
     // own moves never come here.
     virtual void Moved(QPoint /*from*/, QPoint /*to*/) { }
+    // A file dragged over the window: whether a drop would be taken now. The
+    // pointer shows a refused drop otherwise.
+    virtual bool AcceptsFileDrop() { return false; }
+    // A file dropped on the window (only while AcceptsFileDrop holds).
+    virtual void FileDropped(const std::string& /*path*/) { }
 };
 
 enum class WindowRole {
@@ -155,8 +161,13 @@ public:
     virtual QRect WorkArea() const = 0;
 
     // The open and save dialogs: the chosen path, or nothing when cancelled.
-    virtual std::optional<std::string> OpenFileDialog(const QString& title) = 0;
+    // The open dialog offers the filters in order, each as "Name (*.a *.b)".
+    virtual std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters = {}) = 0;
     virtual std::optional<std::string> SaveFileDialog(const QString& title) = 0;
+
+    // The clipboard's text (empty when it holds none), and a text put there.
+    virtual QString ClipboardText() = 0;
+    virtual void SetClipboardText(const QString& text) = 0;
 
     // A message box for the user (a file that cannot be read).
     virtual void ShowMessage(const QString& text) = 0;

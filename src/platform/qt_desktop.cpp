@@ -1,15 +1,19 @@
 #include "platform/qt_desktop.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -70,6 +74,10 @@ std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
     case Qt::Key_Insert: return named(Key::Insert);
     default: break;
     }
+    // With Ctrl held the text is a control code: the letter comes from the key.
+    if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        return KeyEvent{Key::Character, static_cast<char32_t>(U'a' + (event->key() - Qt::Key_A)), shift, ctrl, alt};
+    }
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint()) {
         return std::nullopt;
@@ -113,6 +121,7 @@ public:
             setAttribute(Qt::WA_ShowWithoutActivating);
         } else {
             setFocusPolicy(Qt::StrongFocus);
+            setAcceptDrops(true);
         }
     }
 
@@ -166,8 +175,36 @@ protected:
             Forward([&] { events_->KeyDown(*key); });
         }
     }
+    // One local file at a time, taken only while the window says so; an
+    // ignored drag shows the refusing pointer.
+    void dragEnterEvent(QDragEnterEvent* e) override { AnswerDrag(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { AnswerDrag(e); }
+    void dropEvent(QDropEvent* e) override
+    {
+        const QString path = DroppedFile(e->mimeData());
+        if (path.isEmpty() || !events_ || !events_->AcceptsFileDrop()) {
+            e->ignore();
+            return;
+        }
+        e->acceptProposedAction();
+        Forward([&] { events_->FileDropped(path.toStdString()); });
+    }
 
 private:
+    static QString DroppedFile(const QMimeData* data)
+    {
+        if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+        const QUrl url = data->urls().front();
+        return url.isLocalFile() ? url.toLocalFile() : QString();
+    }
+    void AnswerDrag(QDropEvent* e)
+    {
+        if (!DroppedFile(e->mimeData()).isEmpty() && events_ && events_->AcceptsFileDrop()) {
+            e->acceptProposedAction();
+        } else {
+            e->ignore();
+        }
+    }
     void Forward(const std::function<void()>& call)
     {
         if (events_) {
@@ -362,9 +399,9 @@ QRect QtDesktop::WorkArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title)
+std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title, const QStringList& filters)
 {
-    const QString path = QFileDialog::getOpenFileName(main_, title, last_folder_);
+    const QString path = QFileDialog::getOpenFileName(main_, title, last_folder_, filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -380,6 +417,16 @@ std::optional<std::string> QtDesktop::SaveFileDialog(const QString& title)
     }
     last_folder_ = QFileInfo(path).absolutePath();
     return path.toStdString();
+}
+
+QString QtDesktop::ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtDesktop::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
 }
 
 void QtDesktop::ShowMessage(const QString& text)

@@ -18,8 +18,10 @@ public:
                                                         WindowEvents* events) override;
     std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role) override;
     QRect WorkArea() const override;
-    std::optional<std::string> OpenFileDialog(const QString& title) override;
+    std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters) override;
     std::optional<std::string> SaveFileDialog(const QString& title) override;
+    QString ClipboardText() override;
+    void SetClipboardText(const QString& text) override;
     void ShowMessage(const QString& text) override;
     void ShowErrorReport(const QString& text) override;
     void SetActivationHandler(std::function<void(bool active)> handler) override;

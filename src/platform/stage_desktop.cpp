@@ -122,8 +122,9 @@ std::optional<std::string> NextAnswer(std::deque<std::optional<std::string>>& an
 
 } // namespace
 
-std::optional<std::string> StageDesktop::OpenFileDialog(const QString&)
+std::optional<std::string> StageDesktop::OpenFileDialog(const QString&, const QStringList& filters)
 {
+    open_filters_ = filters;
     auto answer = NextAnswer(open_answers_);
     if (log) log("open dialog: " + answer.value_or("cancel"));
     return answer;
@@ -134,6 +135,12 @@ std::optional<std::string> StageDesktop::SaveFileDialog(const QString&)
     auto answer = NextAnswer(save_answers_);
     if (log) log("save dialog: " + answer.value_or("cancel"));
     return answer;
+}
+
+void StageDesktop::SetClipboardText(const QString& text)
+{
+    clipboard_ = text;
+    if (log) log("clipboard: " + QString(text).replace(QStringLiteral("\n"), QStringLiteral("\\n")).toStdString());
 }
 
 void StageDesktop::ShowMessage(const QString& text)
@@ -291,6 +298,19 @@ bool StageDesktop::Click(const QString& name, int x, int y, bool shift)
     const QPoint p = window->position + QPoint(x, y);
     MovePointer(p);
     PressAndRelease(p, MouseButton::Left, shift, false);
+    return true;
+}
+
+bool StageDesktop::DropFile(const QString& name, int x, int y, const std::string& path)
+{
+    VirtualWindow* window = Named(name);
+    if (!window) return false;
+    // As on the desktop, the drop goes to whatever window is under the point.
+    VirtualWindow* target = Hit(window->position + QPoint(x, y));
+    if (target && target->events && target->events->AcceptsFileDrop()) {
+        WindowEvents* events = target->events;
+        Dispatch([&] { events->FileDropped(path); });
+    }
     return true;
 }
 

@@ -25,14 +25,17 @@ public:
                                                         WindowEvents* events) override;
     std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role) override;
     QRect WorkArea() const override { return {QPoint(0, 0), screen_}; }
-    std::optional<std::string> OpenFileDialog(const QString& title) override;
+    std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters) override;
     std::optional<std::string> SaveFileDialog(const QString& title) override;
+    QString ClipboardText() override { return clipboard_; }
+    void SetClipboardText(const QString& text) override;
     void ShowMessage(const QString& text) override;
     void ShowErrorReport(const QString& text) override;
     void SetActivationHandler(std::function<void(bool active)> handler) override;
     void Quit() override;
 
-    // Transcript lines: "report: ...", "message: ...", "exit", and
+    // Transcript lines: "report: ...", "message: ...", "exit",
+    // "clipboard: TEXT" when the program copies (a line break as \n), and
     // "cursor WINDOW SHAPE" when the shape shown at the pointer changes
     // (WINDOW is "desktop" where no window is).
     std::function<void(const std::string&)> log;
@@ -43,6 +46,8 @@ public:
     // The answer of the next open or save dialog; nothing means cancel.
     void AnswerOpen(std::optional<std::string> path) { open_answers_.push_back(std::move(path)); }
     void AnswerSave(std::optional<std::string> path) { save_answers_.push_back(std::move(path)); }
+    // The filters the last open dialog offered.
+    const QStringList& OpenFilters() const { return open_filters_; }
 
     // Input at a client point of a named window, routed by screen position.
     // False when the window does not exist or is hidden.
@@ -58,6 +63,12 @@ public:
     bool ButtonHeld() const { return held_; }
     void Key(const KeyEvent& key);
     void SetActive(bool active);
+    // What another program put on the clipboard.
+    void SetClipboard(const QString& text) { clipboard_ = text; }
+    // A file dragged from a file manager and dropped at a client point of a
+    // named window, taken only if the window accepts drops now. False when
+    // the window does not exist or is hidden.
+    bool DropFile(const QString& window, int x, int y, const std::string& path);
 
     // What a window manager does on its own: a close request (Alt+F4) and a
     // move of a window to a new top-left (Alt-drag, keyboard move). False
@@ -102,6 +113,8 @@ private:
     std::function<void(bool)> on_activation_;
     bool quit_ = false;
     std::vector<QString> system_moves_;
+    QString clipboard_;
+    QStringList open_filters_;
     friend class StageWindow;
 };
 

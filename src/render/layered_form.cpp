@@ -97,6 +97,16 @@ platform::MouseEvent TfLayeredForm::Local(const platform::MouseEvent& event, con
     return local;
 }
 
+bool TfLayeredForm::ClickButton(TSpeedButton& button)
+{
+    if (!button.Enabled() || captured_) return false;
+    const QPoint centre = button.BoundsRect().center();
+    const platform::MouseEvent click{platform::MouseButton::Left, centre.x(), centre.y(), false};
+    MouseDown(click);
+    MouseUp(click);
+    return true;
+}
+
 void TfLayeredForm::MouseDown(const platform::MouseEvent& event)
 {
     // A disabled button takes no mouse input: the click goes to the window.

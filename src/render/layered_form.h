@@ -55,6 +55,10 @@ public:
     // The window's speed buttons, in creation order.
     const std::vector<std::unique_ptr<TSpeedButton>>& Buttons() const { return buttons_; }
     TSpeedButton* ButtonFromData(std::uint32_t data) const;
+    // A left click at the button's centre, pressed and released as the mouse
+    // would; false, and nothing done, while the button takes no clicks (it
+    // is disabled or the mouse holds a button of this window).
+    bool ClickButton(TSpeedButton& button);
     // Called by TSpeedButton.
     std::uint32_t AdoptButton(TSpeedButton* button);
     void NotifyButtonPressed(int group, const TSpeedButton* sender);

@@ -1,5 +1,6 @@
 #include "solver/grid_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,14 +20,15 @@ GridFileText Failure(int error)
     return {false, {}, std::strerror(error)};
 }
 
-// Reads until the decisive length, a NUL, the end of the data or the deadline.
-GridFileText ReadBounded(int fd, bool nonblocking, int wait_ms)
+// Reads until the bound, a NUL where it ends the text, the end of the data or
+// the deadline.
+GridFileText ReadBounded(int fd, bool nonblocking, int wait_ms, ReadBound bound)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
     GridFileText result{true, {}, {}};
-    char buffer[GridTextDecisiveBytes];
-    while (result.text.size() < GridTextDecisiveBytes) {
+    char buffer[4096];
+    while (result.text.size() < bound.bytes) {
         if (nonblocking) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
@@ -41,7 +43,7 @@ GridFileText ReadBounded(int fd, bool nonblocking, int wait_ms)
                 break; // nothing more within the wait: decide on what came
             }
         }
-        const ssize_t got = read(fd, buffer, GridTextDecisiveBytes - result.text.size());
+        const ssize_t got = read(fd, buffer, std::min(sizeof buffer, bound.bytes - result.text.size()));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -55,7 +57,7 @@ GridFileText ReadBounded(int fd, bool nonblocking, int wait_ms)
             break;
         }
         result.text.append(buffer, static_cast<std::size_t>(got));
-        if (result.text.find('\0') != std::string::npos) {
+        if (bound.nul_ends && result.text.find('\0') != std::string::npos) {
             break;
         }
     }
@@ -160,7 +162,7 @@ GridFileWritten WriteGridFile(const std::string& path, const std::string& text)
     return {true, {}};
 }
 
-GridFileText ReadGridFileText(const std::string& path, int wait_ms)
+GridFileText ReadGridFileText(const std::string& path, int wait_ms, ReadBound bound)
 {
     // Non-blocking open, so that a FIFO without a writer does not hang here.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -182,12 +184,12 @@ GridFileText ReadGridFileText(const std::string& path, int wait_ms)
         const int flags = fcntl(fd, F_GETFL);
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    GridFileText result = ReadBounded(fd, !regular, wait_ms);
+    GridFileText result = ReadBounded(fd, !regular, wait_ms, bound);
     close(fd);
     return result;
 }
 
-GridFileText ReadGridText(int fd)
+GridFileText ReadGridText(int fd, ReadBound bound)
 {
-    return ReadBounded(fd, false, 0);
+    return ReadBounded(fd, false, 0, bound);
 }

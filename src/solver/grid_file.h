@@ -3,21 +3,32 @@
 // one whole or not at all.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "solver/grid_text.h"
+
+// How much of a file decides what it holds: our own grid text is decided by
+// its first GridTextDecisiveBytes bytes and ends at a NUL; the puzzle text of
+// other programs by one byte past its limit, a NUL being layout there.
+struct ReadBound {
+    std::size_t bytes = GridTextDecisiveBytes;
+    bool nul_ends = true;
+};
 
 struct GridFileText {
     bool ok = false;
-    std::string text;  // at most GridTextDecisiveBytes bytes
+    std::string text;  // at most the bound's bytes
     std::string error; // the system's reason when !ok
 };
 
 // Reads at most the bytes that decide whether the file is a grid. A path that
 // is not a regular file (a FIFO, a device) is read only as far as data comes
 // within wait_ms; a directory is refused with the system's reason.
-GridFileText ReadGridFileText(const std::string& path, int wait_ms = 1000);
+GridFileText ReadGridFileText(const std::string& path, int wait_ms = 1000, ReadBound bound = {});
 
 // The same for an already open descriptor (standard input), read blocking.
-GridFileText ReadGridText(int fd);
+GridFileText ReadGridText(int fd, ReadBound bound = {});
 
 struct GridFileWritten {
     bool ok = false;

@@ -22,6 +22,7 @@ constexpr const char* Usage =
     "              (POINT: X Y, a button's name such as bPlay or bNb5, or, in fMain, cell COL ROW)\n"
     "              key [shift+][ctrl+][alt+]NAME |\n"
     "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
+    "              clipboard TEXT | drop-file WINDOW X Y PATH |\n"
     "              shot FILE | console | trace on|off";
 
 } // namespace

@@ -235,6 +235,18 @@ std::string StageSession::Perform(const std::string& raw)
         if (!key) return "unknown key " + words[1];
         desktop_.Key(*key);
         clock_.RunDue();
+    } else if (command == "clipboard") {
+        // The rest of the line as it stands; \n is a line break.
+        const std::size_t start = raw.find(command) + command.size();
+        std::string text = start < raw.size() ? raw.substr(start + 1) : std::string();
+        for (std::size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+        desktop_.SetClipboard(QString::fromStdString(text));
+    } else if (command == "drop-file" && args >= 4 && Number(words[2], a) && Number(words[3], b)) {
+        const std::string path = raw.substr(raw.find(words[4], raw.find(words[3]) + words[3].size()));
+        if (!desktop_.DropFile(QString::fromStdString(words[1]), static_cast<int>(a), static_cast<int>(b), path)) {
+            return "no window " + words[1] + " on the screen";
+        }
+        clock_.RunDue();
     } else if ((command == "open-file" || command == "save-file") && args >= 1) {
         const std::string path = raw.substr(raw.find(words[1]));
         std::optional<std::string> answer;

@@ -7,11 +7,13 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imaging/bitmap32.h"
 #include "render/layered_form.h"
+#include "solver/grid_text.h"
 #include "solver/sudoku.h"
 #include "windows/layout.h"
 #include "windows/random.h"
@@ -120,6 +122,10 @@ public:
     void NewGrid();
     void LoadGrid();
     void SaveGrid();
+    // The clipboard: a puzzle in, as Open would load it (when Open is
+    // allowed), and the grid out as one line of 81.
+    void PasteGrid();
+    void CopyGrid();
     void StartResolution();
 
     TSudoku& Sudoku() { return *sudoku_; }
@@ -142,6 +148,9 @@ protected:
     // whole console along.
     void CloseRequested() override;
     void Moved(QPoint from, QPoint to) override;
+    // A file dropped on the window opens as Open would open it.
+    bool AcceptsFileDrop() override { return OpenAllowed(); }
+    void FileDropped(const std::string& path) override;
 
 private:
     void bPlayClick();
@@ -160,6 +169,18 @@ private:
     void FadeOutBegin();
     void TrackGridEntry(int x, int y);
     int CellNumber(int col, int row);
+    // The digits the grid shows, 0 for an empty cell.
+    GridDigits GridDigitsShown();
+    // A typed digit (or 99 for delete): the palette's button clicked, then
+    // the current cell, while the button takes clicks.
+    void TypeNumber(int tag);
+    // The command panel's Open button is lit.
+    bool OpenAllowed() const;
+    // Empties the grid and reads the file into it, with its console line;
+    // the reason to show when the file cannot be read.
+    std::optional<QString> OpenGridFile(const std::string& path);
+    // A given of a loaded puzzle: set, selected and drawn, as a drop would.
+    void ShowGiven(int col, int row, int digit);
     // The drop whose message this is, taken from its queue; without one (a
     // cue nobody's drop posted) the current cell and selection stand in.
     TDropOutcome TakeDrop(std::deque<TDropOutcome>& queue);

@@ -1,4 +1,5 @@
-// Grid files: a new grid, loading one and saving it.
+// Grid files and the clipboard: a new grid, loading one (from a file, a
+// drop or the clipboard), saving and copying it.
 #include "windows/main_form.h"
 
 #include <QFileInfo>
@@ -7,6 +8,8 @@
 #include "console/texts.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
+#include "solver/puzzle_text.h"
+#include "windows/command_buttons.h"
 #include "windows/forms.h"
 #include "windows/number_buttons.h"
 
@@ -15,6 +18,14 @@ namespace {
 QString FileName(const std::string& path)
 {
     return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// Other programs' puzzle files, read leniently; every other name is a grid
+// file of our own.
+bool IsForeignPuzzleFile(const std::string& path)
+{
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    return suffix == QLatin1String("sdk") || suffix == QLatin1String("ss");
 }
 
 } // namespace
@@ -31,31 +42,66 @@ void TfMain::NewGrid()
 void TfMain::LoadGrid()
 {
     UnpinWindows(); // so that the dialog cannot hide under them
-    const std::optional<std::string> path = platform::TheDesktop().OpenFileDialog(QStringLiteral("Open a grid"));
+    const std::optional<std::string> path = platform::TheDesktop().OpenFileDialog(
+        QStringLiteral("Open a grid"), {QStringLiteral("Grid files (*.txt)"),
+                                        QStringLiteral("Sudoku files (*.sdk *.ss)"), QStringLiteral("All files (*)")});
     if (!path) {
         PinWindows();
         return;
     }
+    const std::optional<QString> problem = OpenGridFile(*path);
+    PinWindows();
+    if (problem) platform::TheDesktop().ShowMessage(*problem);
+}
+
+void TfMain::FileDropped(const std::string& path)
+{
+    if (!OpenAllowed()) return;
+    if (const std::optional<QString> problem = OpenGridFile(path)) platform::TheDesktop().ShowMessage(*problem);
+}
+
+bool TfMain::OpenAllowed() const
+{
+    return fCommandButtons && fCommandButtons->bLoad && fCommandButtons->bLoad->Enabled();
+}
+
+void TfMain::ShowGiven(int col, int row, int digit)
+{
+    SelectedNumber = static_cast<std::uint8_t>(digit);
+    Grid.Cells(col, row) = std::to_string(digit);
+    DrawCellNumber(col, row, digit, false, 255);
+}
+
+std::optional<QString> TfMain::OpenGridFile(const std::string& path)
+{
     NewGrid();
+    const QString name = FileName(path);
+    const bool foreign = IsForeignPuzzleFile(path);
     // Bounded: a huge file, a device or a pipe is decided without reading it whole.
-    const GridFileText file = ReadGridFileText(*path);
-    GridFault fault;
-    const bool valid = file.ok && ReadGrid(
-                                      file.text, *sudoku_,
-                                      [this](int c, int r, int d) {
-                                          if (d == 0) {
-                                              Grid.Cells(c, r).clear();
-                                              return;
-                                          }
-                                          SelectedNumber = static_cast<std::uint8_t>(d);
-                                          Grid.Cells(c, r) = std::to_string(d);
-                                          DrawCellNumber(c, r, d, false, 255);
-                                      },
-                                      &fault);
-    if (fault.kind == GridFault::Conflict) {
-        SelectedNumber = static_cast<std::uint8_t>(fault.digit); // the refused digit was offered too
+    const GridFileText file = ReadGridFileText(path, 1000, foreign ? PuzzleTextBound : ReadBound{});
+    bool valid = false;
+    if (file.ok && foreign) {
+        const PuzzleText puzzle = ReadPuzzleText(file.text);
+        valid = puzzle.ok && PlacePuzzle(puzzle.digits, *sudoku_);
+        for (int i = 0; valid && i < 81; ++i) {
+            if (puzzle.digits[i] != 0) ShowGiven(i % 9, i / 9, puzzle.digits[i]);
+        }
+    } else if (file.ok) {
+        GridFault fault;
+        valid = ReadGrid(
+            file.text, *sudoku_,
+            [this](int c, int r, int d) {
+                if (d == 0) {
+                    Grid.Cells(c, r).clear();
+                    return;
+                }
+                ShowGiven(c, r, d);
+            },
+            &fault);
+        if (fault.kind == GridFault::Conflict) {
+            SelectedNumber = static_cast<std::uint8_t>(fault.digit); // the refused digit was offered too
+        }
     }
-    const QString name = FileName(*path);
     if (valid) {
         console::PrintLine(Text("GridLoaded", name));
         Image->Update();
@@ -63,23 +109,42 @@ void TfMain::LoadGrid()
         console::PrintLine(Text("NotAValidFile", name));
         NewGrid();
     }
-    PinWindows();
     if (!file.ok) {
-        platform::TheDesktop().ShowMessage(QStringLiteral("Cannot open the file \"%1\": %2.")
-                                               .arg(QString::fromStdString(*path), QString::fromStdString(file.error)));
+        return QStringLiteral("Cannot open the file \"%1\": %2.")
+            .arg(QString::fromStdString(path), QString::fromStdString(file.error));
     }
+    return std::nullopt;
+}
+
+void TfMain::PasteGrid()
+{
+    if (!OpenAllowed()) return;
+    // More than the reader's limit is refused anyway: no need to convert it all.
+    const QString text = platform::TheDesktop().ClipboardText().left(static_cast<qsizetype>(PuzzleTextMaxBytes) + 1);
+    const PuzzleText puzzle = ReadPuzzleText(text.toStdString());
+    if (!puzzle.ok) {
+        console::PrintLine(Text("ClipboardHoldsNoPuzzle"));
+        return;
+    }
+    NewGrid();
+    PlacePuzzle(puzzle.digits, *sudoku_);
+    for (int i = 0; i < 81; ++i) {
+        if (puzzle.digits[i] != 0) ShowGiven(i % 9, i / 9, puzzle.digits[i]);
+    }
+    console::PrintLine(Text("GridLoaded", QStringLiteral("Clipboard")));
+    Image->Update();
+}
+
+void TfMain::CopyGrid()
+{
+    platform::TheDesktop().SetClipboardText(QString::fromStdString(WritePuzzleLine(GridDigitsShown()) + "\n"));
 }
 
 void TfMain::SaveGrid()
 {
     const std::optional<std::string> path = platform::TheDesktop().SaveFileDialog(QStringLiteral("Save the grid"));
     if (!path) return;
-    GridDigits digits{};
-    for (int i = 0; i < 81; ++i) {
-        const int number = CellNumber(i % 9, i / 9);
-        digits[i] = static_cast<std::uint8_t>(number >= 1 && number <= 9 ? number : 0);
-    }
     // Whole or not at all: a failed save never leaves a truncated file behind.
-    const bool saved = WriteGridFile(*path, WriteGrid(digits)).ok;
+    const bool saved = WriteGridFile(*path, WriteGrid(GridDigitsShown())).ok;
     console::PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
 }

@@ -11,6 +11,7 @@
 #include "windows/drop_number.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
+#include "windows/number_buttons.h"
 
 namespace {
 
@@ -89,8 +90,31 @@ void TfMain::FormMouseLeave()
 
 void TfMain::KeyDown(const platform::KeyEvent& key)
 {
+    using platform::Key;
     // Alt chords belong to the window manager.
-    if (!Grid.Enabled || key.alt) return;
+    if (key.alt) return;
+    const bool character = key.key == Key::Character;
+    const auto letter = [&](char32_t lower) { return character && (key.character | 0x20) == lower; };
+    if ((key.ctrl && letter(U'c')) || (key.ctrl && key.key == Key::Insert)) {
+        CopyGrid();
+        return;
+    }
+    if ((key.ctrl && letter(U'v')) || (key.shift && key.key == Key::Insert)) {
+        PasteGrid();
+        return;
+    }
+    if (!Grid.Enabled) return;
+    // Typing: a digit as its palette button and a click on the current cell;
+    // 0, '.', Delete and Backspace as "Del".
+    if (!key.ctrl && character && key.character >= U'1' && key.character <= U'9') {
+        TypeNumber(static_cast<int>(key.character - U'0'));
+        return;
+    }
+    if (!key.ctrl && ((character && (key.character == U'0' || key.character == U'.')) || key.key == Key::Delete ||
+                      key.key == Key::BackSpace)) {
+        TypeNumber(99);
+        return;
+    }
     constexpr int Last = TGridControl::Count - 1;
     int col = Grid.Col, row = Grid.Row;
     switch (key.key) {
@@ -120,6 +144,17 @@ void TfMain::KeyDown(const platform::KeyEvent& key)
     GridClick(); // a keyboard move raises the grid's click as a mouse click does
 }
 
+void TfMain::TypeNumber(int tag)
+{
+    if (!fNumberButtons) return;
+    for (const auto& button : fNumberButtons->Buttons()) {
+        if (button->Tag == tag) {
+            if (fNumberButtons->ClickButton(*button)) GridClick();
+            return;
+        }
+    }
+}
+
 void TfMain::GridMouseEnter()
 {
     using platform::CursorShape;
@@ -136,6 +171,16 @@ int TfMain::CellNumber(int col, int row)
     } catch (...) {
         return 0;
     }
+}
+
+GridDigits TfMain::GridDigitsShown()
+{
+    GridDigits digits{};
+    for (int i = 0; i < 81; ++i) {
+        const int number = CellNumber(i % 9, i / 9);
+        digits[i] = static_cast<std::uint8_t>(number >= 1 && number <= 9 ? number : 0);
+    }
+    return digits;
 }
 
 void TfMain::GridClick()

@@ -55,8 +55,10 @@ public:
         return window;
     }
     QRect WorkArea() const override { return {0, 0, 1024, 768}; }
-    std::optional<std::string> OpenFileDialog(const QString&) override { return std::nullopt; }
+    std::optional<std::string> OpenFileDialog(const QString&, const QStringList&) override { return std::nullopt; }
     std::optional<std::string> SaveFileDialog(const QString&) override { return std::nullopt; }
+    QString ClipboardText() override { return {}; }
+    void SetClipboardText(const QString&) override { }
     void ShowMessage(const QString&) override { }
     void ShowErrorReport(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
     void SetActivationHandler(std::function<void(bool)>) override { }

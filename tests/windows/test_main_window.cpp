@@ -768,11 +768,8 @@ TEST_F(MainWindow, GridKeysMoveTheCurrentCellAndDrop)
         {"End", 8, 0, Refused, {8, 0, 1, 1}},
         {"alt+Home", 8, 0, Nothing, {8, 0, 1, 1}},
         {"alt+Down", 8, 0, Nothing, {8, 0, 1, 1}},
-        {"Delete", 8, 0, Nothing, {8, 0, 1, 1}},
-        {"BackSpace", 8, 0, Nothing, {8, 0, 1, 1}},
         {"Insert", 8, 0, Nothing, {8, 0, 1, 1}},
         {"Return", 8, 0, Nothing, {8, 0, 1, 1}},
-        {"7", 8, 0, Nothing, {8, 0, 1, 1}},
     };
     for (const auto& [key, col, row, outcome, selection] : cases) {
         const std::string before_texts = GridTexts();
@@ -1248,6 +1245,10 @@ TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
          {"click fNumberButtons bNb4", "key Right", "click fNumberButtons bNb7", "key Down"},
          {"Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
          {"EXPLOSION", "EXPLOSION"}},
+        {"a four, again far away and a seven typed",
+         {"key 4", "key ctrl+End", "key 7"},
+         {"Dropping N\u00b04... Success", "Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
+         {"EXPLOSION", "EXPLOSION", "EXPLOSION"}},
         {"a refused five while a placed one falls",
          {"click fNumberButtons bNb5", "click fMain cell 0 0", "click fMain cell 0 5"},
          {"Dropping N\u00b05... Success", "Dropping N\u00b05... Failed"},
@@ -1386,4 +1387,170 @@ TEST_F(QuickHands, SolveCountsPast32Bits)
     const auto shown = ConsoleLinesSince(lines);
     EXPECT_NE(std::find(shown.begin(), shown.end(), "SetValues count : 5000000123"), shown.end())
         << testing::PrintToString(shown);
+}
+
+// ------------------------------------------------------------------ puzzles from elsewhere
+
+TEST_F(QuickHands, TypingIsThePaletteButtonAndAClickOnTheCurrentCell)
+{
+    // Each pair: what a person types, and the clicks it stands for, each
+    // line once the last has settled (a click would otherwise meet the drop
+    // window still zooming over the grid; quick typing is a case of the
+    // drops in flight).
+    struct Case {
+        const char* how;
+        std::vector<std::string> typed, clicked;
+    };
+    const Case cases[] = {
+        {"a digit", {"key 5"}, {"click fNumberButtons bNb5", "click fMain cell 0 0"}},
+        {"digits and moves",
+         {"key 4", "key Right", "key 7", "key Down", "key 9"},
+         {"click fNumberButtons bNb4", "click fMain cell 0 0", "key Right", "click fNumberButtons bNb7",
+          "click fMain cell 1 0", "key Down", "click fNumberButtons bNb9", "click fMain cell 1 1"}},
+        {"a refused digit",
+         {"key 3", "key Right", "key 3"},
+         {"click fNumberButtons bNb3", "click fMain cell 0 0", "key Right", "click fNumberButtons bNb3",
+          "click fMain cell 1 0"}},
+        {"Delete, Backspace, 0 and the dot",
+         {"key 6", "key Delete", "key 2", "key BackSpace", "key 8", "key 0", "key 1", "key ."},
+         {"click fNumberButtons bNb6", "click fMain cell 0 0", "click fNumberButtons SpeedButton1",
+          "click fMain cell 0 0", "click fNumberButtons bNb2", "click fMain cell 0 0",
+          "click fNumberButtons SpeedButton1", "click fMain cell 0 0", "click fNumberButtons bNb8",
+          "click fMain cell 0 0", "click fNumberButtons SpeedButton1", "click fMain cell 0 0",
+          "click fNumberButtons bNb1", "click fMain cell 0 0", "click fNumberButtons SpeedButton1",
+          "click fMain cell 0 0"}},
+    };
+    struct Outcome {
+        std::vector<std::string> sounds, console;
+        std::string cells;
+        QImage main, palette;
+    };
+    const auto play = [&](const std::vector<std::string>& script) {
+        Restart();
+        OpenControls();
+        const std::size_t lines = ConsoleLines().size();
+        const Mark start = Here();
+        for (const std::string& line : script) {
+            Run(line);
+            Settle();
+        }
+        return Outcome{SoundNames(start), ConsoleLinesSince(lines), GridTexts(), MainSurface(),
+                       fNumberButtons->GetSurface()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const Outcome typed = play(c.typed);
+        EXPECT_EQ(GridTexts(), ModelCells());
+        EXPECT_EQ(PictureAgainstModel(), 0);
+        const Outcome clicked = play(c.clicked);
+        EXPECT_EQ(typed.sounds, clicked.sounds);
+        EXPECT_EQ(typed.console, clicked.console);
+        EXPECT_EQ(typed.cells, clicked.cells);
+        EXPECT_EQ(Differences(typed.main, clicked.main), 0);
+        EXPECT_EQ(Differences(typed.palette, clicked.palette), 0);
+    }
+
+    // With the palette dark nothing is dropped, by keys as by clicks.
+    Restart();
+    Start();
+    const Mark dark = Here();
+    Run("key 5");
+    Run("key Delete");
+    Settle();
+    EXPECT_TRUE(SoundNames(dark).empty());
+    EXPECT_EQ(GridTexts(), std::string(81, '0'));
+}
+
+TEST_F(QuickHands, PasteLoadsAPuzzleAsOpenDoesAndCopyGivesOneLine)
+{
+    const std::string line = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+    // Before the console is open, Open is not allowed: neither is a paste.
+    Start();
+    Run("clipboard " + line);
+    Run("key ctrl+v");
+    Settle();
+    EXPECT_EQ(GridTexts(), std::string(81, '0'));
+
+    struct Case {
+        const char* key;
+        std::string clipboard;
+    };
+    const Case cases[] = {
+        {"ctrl+v", line},
+        {"shift+Insert", "#A from a web page\\n" + Joined(Puzzle)},
+        {"ctrl+V", std::string(line).replace(2, 1, "-").replace(3, 1, "-")}, // not one mark: fails below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Restart();
+        OpenControls();
+        Drop(9, 4, 4);
+        const std::string before = GridTexts();
+        const std::size_t lines = ConsoleLines().size();
+        Run("clipboard " + c.clipboard);
+        Run(std::string("key ") + c.key);
+        Settle();
+        if (&c == &cases[2]) {
+            EXPECT_EQ(ConsoleLinesSince(lines), (std::vector<std::string>{"Error: the clipboard holds no puzzle"}));
+            EXPECT_EQ(GridTexts(), before);
+            continue;
+        }
+        EXPECT_EQ(ConsoleLinesSince(lines), (std::vector<std::string>{"New grid", "Clipboard loaded"}));
+        EXPECT_EQ(GridTexts(), Joined(Puzzle));
+        EXPECT_EQ(ModelCells(), Joined(Puzzle));
+        EXPECT_EQ(PictureAgainstModel(), 0);
+
+        // Copy: one line of 81, '.' for an empty cell, and a line feed.
+        Run("key ctrl+c");
+        EXPECT_EQ(session.Desktop().ClipboardText().toStdString(), line + "\n");
+        EXPECT_TRUE(Contains("clipboard: " + line + "\\n"));
+    }
+}
+
+TEST_F(QuickHands, FilesOfOtherProgramsOpenByDialogOrDrop)
+{
+    const std::string line = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+    std::string framed; // a Simple Sudoku .ss file
+    for (int row = 0; row < 9; ++row) {
+        if (row == 3 || row == 6) framed += "---+---+---\n";
+        for (int col = 0; col < 9; ++col) framed += std::string(col == 3 || col == 6 ? "|" : "") + line[row * 9 + col];
+        framed += "\n";
+    }
+    const std::string sdk = WriteFile("puzzle.sdk", "#A someone\n[Puzzle]\n" + FileText(Puzzle, "\n") + "[State]\n1\n");
+    const std::string ss = WriteFile("Puzzle.SS", framed);
+    const std::string txt = WriteFile("line.txt", line + "\n"); // our own format reads nine lines only
+
+    // Dropped before the console is open: refused, nothing read.
+    Start();
+    Run("drop-file fMain 200 200 " + sdk);
+    Settle();
+    EXPECT_EQ(GridTexts(), std::string(81, '0'));
+
+    struct Case {
+        const char* how;
+        std::string command, path, loaded;
+    };
+    const Case cases[] = {
+        {"an .sdk opened", "open-file", sdk, "puzzle.sdk loaded"},
+        {"an .ss dropped", "drop-file fMain 200 200", ss, "Puzzle.SS loaded"},
+        {"one line in a .txt", "open-file", txt, "Error: line.txt is not a valid file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Restart();
+        OpenControls();
+        const std::size_t lines = ConsoleLines().size();
+        Run(c.command + " " + c.path);
+        if (c.command == "open-file") Click(Load);
+        Settle();
+        const bool valid = c.loaded.find("Error") == std::string::npos;
+        // A file that is no grid leaves a new grid, said again.
+        std::vector<std::string> said{"New grid", c.loaded};
+        if (!valid) said.push_back("New grid");
+        EXPECT_EQ(ConsoleLinesSince(lines), said);
+        EXPECT_EQ(GridTexts(), valid ? Joined(Puzzle) : std::string(81, '0'));
+        EXPECT_EQ(PictureAgainstModel(), 0);
+    }
+    EXPECT_EQ(session.Desktop().OpenFilters(),
+              (QStringList{"Grid files (*.txt)", "Sudoku files (*.sdk *.ss)", "All files (*)"}));
 }
