@@ -162,53 +162,75 @@ SearchEnd TSudoku::Search(const SearchControl& control)
     // The trial digit t stands for the mask of digits t..9: one AND with the
     // free masks and a count of trailing zeros take the smallest fitting
     // digit, exactly as trying them one by one would.
+    const auto undo = [&](int k) {
+        SearchSlot& back = slots[k];
+        const auto bit = static_cast<std::uint16_t>(1u << *back.value);
+        *back.value = 0;
+        *back.row |= bit;
+        *back.col |= bit;
+        *back.box |= bit;
+        return bit;
+    };
+    const int wanted = control.solutions > 1 ? control.solutions : 1;
+    int found = 0;
+    std::array<std::uint8_t, 82> first{}; // the first solution, while counting on
     std::int64_t placements = 0;
     SearchEnd end = SearchEnd::Solved;
     int i = 1;
     std::uint16_t from = FullMask; // digits t..9
-    while (i <= n) {
-        SearchSlot& slot = slots[i];
-        const unsigned fits = *slot.row & *slot.col & *slot.box & from;
-        if (fits != 0) {
-            const unsigned digit = static_cast<unsigned>(std::countr_zero(fits));
-            const auto keep = static_cast<std::uint16_t>(~(1u << digit));
-            ++placements;
-            *slot.value = static_cast<std::uint8_t>(digit);
-            *slot.row &= keep;
-            *slot.col &= keep;
-            *slot.box &= keep;
-            ++i;
-            from = FullMask;
-            if ((placements & StopCheckMask) == 0 && i <= n && StopWanted(control, ElapsedTime)) {
-                end = SearchEnd::Stopped;
+    while (true) {
+        if (i > n) {
+            ++found;
+            if (found >= wanted || n == 0) break;
+            // Counting on: the search goes on as if the last cell had no
+            // further digit.
+            if (found == 1) {
+                for (int k = 1; k <= n; ++k) first[k] = *slots[k].value;
+            }
+        } else {
+            SearchSlot& slot = slots[i];
+            const unsigned fits = *slot.row & *slot.col & *slot.box & from;
+            if (fits != 0) {
+                const unsigned digit = static_cast<unsigned>(std::countr_zero(fits));
+                const auto keep = static_cast<std::uint16_t>(~(1u << digit));
+                ++placements;
+                *slot.value = static_cast<std::uint8_t>(digit);
+                *slot.row &= keep;
+                *slot.col &= keep;
+                *slot.box &= keep;
+                ++i;
+                from = FullMask;
+                if ((placements & StopCheckMask) == 0 && i <= n && StopWanted(control, ElapsedTime)) {
+                    end = SearchEnd::Stopped;
+                    break;
+                }
+                continue;
+            }
+            if (i == 1) {
+                end = found > 0 ? SearchEnd::Solved : SearchEnd::NoSolution;
                 break;
             }
-        } else if (i == 1) {
-            end = SearchEnd::NoSolution;
-            break;
-        } else {
-            --i;
-            SearchSlot& back = slots[i];
-            const unsigned digit = *back.value;
-            const auto bit = static_cast<std::uint16_t>(1u << digit);
-            *back.value = 0;
-            *back.row |= bit;
-            *back.col |= bit;
-            *back.box |= bit;
-            from = static_cast<std::uint16_t>(FullMask & ~((bit << 1) - 1)); // digits v+1..9
+        }
+        --i;
+        const std::uint16_t bit = undo(i);
+        from = static_cast<std::uint16_t>(FullMask & ~((bit << 1) - 1)); // digits v+1..9
+    }
+    if (end == SearchEnd::Stopped || (end == SearchEnd::Solved && found > 1) || (found == 1 && wanted > 1)) {
+        // Back to the puzzle as it was given...
+        for (int k = i - 1; k >= 1; --k) undo(k);
+        // ...and on to the first solution when counting went past it.
+        if (end == SearchEnd::Solved) {
+            for (int k = 1; k <= n; ++k) {
+                SearchSlot& slot = slots[k];
+                const auto keep = static_cast<std::uint16_t>(~(1u << first[k]));
+                *slot.value = first[k];
+                *slot.row &= keep;
+                *slot.col &= keep;
+                *slot.box &= keep;
+            }
         }
     }
-    if (end == SearchEnd::Stopped) {
-        // Back to the puzzle as it was given.
-        for (int k = i - 1; k >= 1; --k) {
-            SearchSlot& back = slots[k];
-            const auto bit = static_cast<std::uint16_t>(1u << *back.value);
-            *back.value = 0;
-            *back.row |= bit;
-            *back.col |= bit;
-            *back.box |= bit;
-        }
-    }
+    Solutions = end == SearchEnd::Stopped ? 0 : found;
     SetCount = placements;
     searches_done.fetch_add(1, std::memory_order_relaxed);
     placements_done.fetch_add(placements, std::memory_order_relaxed);

@@ -43,9 +43,13 @@ SearchWork SearchWorkDone();
 // What may end a search before it is complete: a flag that any thread may
 // set, and a bound on its duration in seconds of PreciseTime (0: none). The
 // search looks at both every 65,536 placements, a fraction of a millisecond.
+// With `solutions` 2 the search goes on past the first solution to tell a
+// puzzle with one solution from one with more; the grid still ends on the
+// first.
 struct SearchControl {
     const std::atomic<bool>* stop = nullptr;
     long double time_limit = 0;
+    int solutions = 1;
 };
 
 enum class SearchEnd : std::uint8_t { Solved, NoSolution, Stopped };
@@ -76,6 +80,7 @@ public:
 
     std::array<TCell, 81> Cells;
     long double ElapsedTime = 0;             // start time during Solve, duration after
+    int Solutions = 0;                       // of the last search: 0, 1, or 2 for two or more when counted on
     std::int64_t SetCount = 0;               // a long search passes 2^31 placements in under a minute
     std::array<TCell*, 82> EmptyCells{};     // positions 1..n; 0 unused
     std::array<std::uint16_t, 10> RowFree{}; // indexed by TCell::Row

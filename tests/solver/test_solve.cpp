@@ -10,15 +10,18 @@
 namespace {
 
 // The search as it reads: try each digit from t up, one by one, and test the
-// cell's own candidates too. The tuned search must agree with it exactly.
+// cell's own candidates too; counting on past a solution, go on as if the
+// last cell had no further digit. The tuned search must agree with it exactly.
 struct Reference {
     bool solved;
-    int placements;
-    std::string cells;
+    std::int64_t placements;
+    std::string cells; // the first solution, or the grid as given
+    int solutions;
 };
 
-Reference ReferenceSolve(TSudoku model)
+Reference ReferenceSolve(TSudoku model, int wanted = 1)
 {
+    const std::string given = Cells(model);
     std::vector<TCell*> empty = {nullptr};
     for (TCell& cell : model.Cells) {
         if (cell.Value == 0) {
@@ -26,36 +29,42 @@ Reference ReferenceSolve(TSudoku model)
         }
     }
     const int n = static_cast<int>(empty.size()) - 1;
-    int i = 1, t = 1, placements = 0;
-    while (i <= n) {
-        TCell& cell = *empty[i];
-        int d = t;
-        while (d <= 9 && (model.RowFree[cell.Row] & cell.Candidates & model.ColFree[cell.Col] &
-                          model.BoxFree[cell.Box] & DigitMask[d]) == 0) {
-            ++d;
-        }
-        if (d <= 9) {
-            ++placements;
-            cell.Value = static_cast<std::uint8_t>(d);
-            model.RowFree[cell.Row] &= ~DigitMask[d];
-            model.ColFree[cell.Col] &= ~DigitMask[d];
-            model.BoxFree[cell.Box] &= ~DigitMask[d];
-            ++i;
-            t = 1;
-        } else if (i == 1) {
-            return {false, placements, Cells(model)};
+    int i = 1, t = 1, found = 0;
+    std::int64_t placements = 0;
+    std::string first;
+    while (true) {
+        if (i > n) {
+            if (++found == 1) first = Cells(model);
+            if (found >= wanted || n == 0) break;
         } else {
-            --i;
-            TCell& back = *empty[i];
-            const int v = back.Value;
-            t = v + 1;
-            back.Value = 0;
-            model.RowFree[back.Row] |= DigitMask[v];
-            model.ColFree[back.Col] |= DigitMask[v];
-            model.BoxFree[back.Box] |= DigitMask[v];
+            TCell& cell = *empty[i];
+            int d = t;
+            while (d <= 9 && (model.RowFree[cell.Row] & cell.Candidates & model.ColFree[cell.Col] &
+                              model.BoxFree[cell.Box] & DigitMask[d]) == 0) {
+                ++d;
+            }
+            if (d <= 9) {
+                ++placements;
+                cell.Value = static_cast<std::uint8_t>(d);
+                model.RowFree[cell.Row] &= ~DigitMask[d];
+                model.ColFree[cell.Col] &= ~DigitMask[d];
+                model.BoxFree[cell.Box] &= ~DigitMask[d];
+                ++i;
+                t = 1;
+                continue;
+            }
+            if (i == 1) break;
         }
+        --i;
+        TCell& back = *empty[i];
+        const int v = back.Value;
+        t = v + 1;
+        back.Value = 0;
+        model.RowFree[back.Row] |= DigitMask[v];
+        model.ColFree[back.Col] |= DigitMask[v];
+        model.BoxFree[back.Box] |= DigitMask[v];
     }
-    return {true, placements, Cells(model)};
+    return {found > 0, placements, found > 0 ? first : given, found};
 }
 
 int ThreadNice()
@@ -143,7 +152,7 @@ TEST(Solve, AgreesWithTheDigitByDigitSearch)
     TSudoku seed;
     ASSERT_TRUE(seed.Solve());
     const std::string solution = Cells(seed);
-    int unsolvable = 0;
+    int unsolvable = 0, unique = 0, several = 0;
     for (int round = 0; round < 60; ++round) {
         TSudoku model;
         std::vector<int> order(81);
@@ -156,13 +165,25 @@ TEST(Solve, AgreesWithTheDigitByDigitSearch)
             model.SetCell(at % 9, at / 9, digit);
         }
         const Reference want = ReferenceSolve(model);
+        const Reference counted = ReferenceSolve(model, 2);
         const std::string before = Cells(model);
+        TSudoku counting = model;
         EXPECT_EQ(model.Solve(), want.solved) << before;
         EXPECT_EQ(model.SetCount, want.placements) << before;
         EXPECT_EQ(Cells(model), want.solved ? want.cells : before) << before;
+        // Counting on to a second solution: the same first one, the whole work.
+        const SearchEnd end = counting.Search({.solutions = 2});
+        EXPECT_EQ(end, counted.solved ? SearchEnd::Solved : SearchEnd::NoSolution) << before;
+        EXPECT_EQ(counting.Solutions, counted.solutions) << before;
+        EXPECT_EQ(counting.SetCount, counted.placements) << before;
+        EXPECT_EQ(Snapshot(counting), Snapshot(model)) << before;
         unsolvable += want.solved ? 0 : 1;
+        unique += counted.solutions == 1 ? 1 : 0;
+        several += counted.solutions == 2 ? 1 : 0;
     }
     EXPECT_GT(unsolvable, 0) << "the table should hold unsolvable grids too";
+    EXPECT_GT(unique, 0) << "and grids of one solution";
+    EXPECT_GT(several, 0) << "and grids of several";
 }
 
 TEST(Solve, LeavesThePriorityAsItWas)
