@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "console/display.h"
 #include "stage/stage_session.h"
@@ -16,7 +17,9 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: vantrel-stage SCRIPT   ('-' reads the script from standard input)\n"
+    "usage: vantrel-stage [OPTION] SCRIPT   ('-' reads the script from standard input)\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
     "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW POINT | click WINDOW POINT shift |\n"
     "              press WINDOW POINT [shift] | move WINDOW POINT | release WINDOW POINT |\n"
     "              (POINT: X Y, a button's name such as bPlay or bNb5, or, in fMain, cell COL ROW)\n"
@@ -25,21 +28,54 @@ constexpr const char* Usage =
     "              clipboard TEXT | drop-file WINDOW X Y PATH |\n"
     "              shot FILE | console | trace on|off";
 
+constexpr const char* Version = "vantrel-stage " VANTREL_VERSION "\n"
+                                "Copyright (C) 2026 The Vantrel developers\n"
+                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.";
+
+int UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "vantrel-stage: %s\n%s\n", problem.c_str(), Usage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(argc == 2 ? stdout : stderr, "%s\n", Usage);
-        return argc == 2 ? 0 : 2;
+    // The script's name, after the options; "--" ends them, for a script
+    // whose name starts with a dash.
+    std::string script_name;
+    bool in_options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (in_options && arg == "--") {
+            in_options = false;
+        } else if (in_options && (arg == "--help" || arg == "-h")) {
+            std::printf("%s\n", Usage);
+            return 0;
+        } else if (in_options && arg == "--version") {
+            std::printf("%s\n", Version);
+            return 0;
+        } else if (in_options && arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option " + arg);
+        } else if (!script_name.empty()) {
+            return UsageError("one script at a time");
+        } else {
+            script_name = arg;
+        }
+    }
+    if (script_name.empty()) {
+        std::fprintf(stderr, "%s\n", Usage);
+        return 2;
     }
     std::ifstream file;
     std::istream* script = &std::cin;
-    if (std::string(argv[1]) != "-") {
-        file.open(argv[1]);
+    if (script_name != "-") {
+        file.open(script_name);
         if (!file) {
-            std::fprintf(stderr, "vantrel-stage: cannot open %s\n%s\n", argv[1], Usage);
-            return 2;
+            return UsageError("cannot open " + script_name);
         }
         script = &file;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "imaging/bitmap32.h"
 #include "platform/audio_qt_output.h"
@@ -13,8 +14,47 @@
 #include "platform/services.h"
 #include "windows/program.h"
 
+namespace {
+
+constexpr const char* Usage = "usage: vantrel [OPTION]   (the console, on an X11 display)\n"
+                              "  -h, --help     print this help and exit\n"
+                              "      --version  print the version and exit";
+
+constexpr const char* Version = "vantrel " VANTREL_VERSION "\n"
+                                "Copyright (C) 2026 The Vantrel developers\n"
+                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.";
+
+// The program takes no arguments but these two, which need no display: they
+// are answered before anything of Qt is made. As getopt does, the first
+// argument decides. -1: no arguments, carry on.
+int AnswerCommandLine(int argc, char** argv)
+{
+    if (argc < 2) {
+        return -1;
+    }
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+        std::printf("%s\n", Usage);
+        return 0;
+    }
+    if (arg == "--version") {
+        std::printf("%s\n", Version);
+        return 0;
+    }
+    std::fprintf(stderr, "vantrel: %s %s\n%s\n", arg.starts_with("-") ? "unknown option" : "unexpected argument",
+                 argv[1], Usage);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const int status = AnswerCommandLine(argc, argv); status >= 0) {
+        return status;
+    }
     // The windows place themselves at exact screen positions, which only X11
     // allows: on a Wayland desktop the program runs through XWayland.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The programs' own options in the usual GNU form: --help (a usage line, one
+# line per option) and --version on standard output with status 0, answered
+# without a display; an unknown option or a wrong operand: the usage on
+# standard error and status 2, nothing on standard output.
+#   command_line.sh VERSION PROGRAM...
+# Each PROGRAM gets the common cases; those named below get their own too.
+set -uo pipefail
+version=$1
+shift
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-command-line.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work HOME=$work
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+failed=0
+# expect PROGRAM STATUS STDOUT STDERR -- ARGS...: STDOUT and STDERR are
+# extended regular expressions the whole stream must match somewhere, or ""
+# for an empty stream.
+expect() {
+  local program=$1 want_status=$2 want_out=$3 want_err=$4
+  shift 5
+  local status=0
+  timeout 20 "$program" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+  local what problems=()
+  what="$(basename "$program") $*"
+  [ "$status" = "$want_status" ] || problems+=("status $status, not $want_status")
+  for stream in out err; do
+    local want
+    [ $stream = out ] && want=$want_out || want=$want_err
+    if [ -z "$want" ]; then
+      [ -s "$work/$stream" ] && problems+=("std$stream is not empty")
+    elif ! grep -Eq -- "$want" "$work/$stream"; then
+      problems+=("std$stream does not match /$want/")
+    fi
+  done
+  if [ ${#problems[@]} -gt 0 ]; then
+    failed=1
+    echo "FAILED ($what): ${problems[*]}" >&2
+    sed 's/^/  stdout: /' "$work/out" >&2
+    sed 's/^/  stderr: /' "$work/err" >&2
+  else
+    echo "ok ($what): status $status"
+  fi
+}
+
+for program in "$@"; do
+  name=$(basename "$program")
+  usage="^usage: $name "
+  expect "$program" 0 "$usage" "" -- --help
+  expect "$program" 0 "$usage" "" -- -h
+  # Help: a line for each option.
+  expect "$program" 0 "^ +-h, --help " "" -- --help
+  expect "$program" 0 "^ +--version " "" -- --help
+  expect "$program" 0 "^$name $version\$" "" -- --version
+  expect "$program" 0 "GPL.*3 or later" "" -- --version
+  expect "$program" 2 "" "^$name: unknown option --no-such-option\$" -- --no-such-option
+  expect "$program" 2 "" "$usage" -- --no-such-option
+  expect "$program" 2 "" "$usage" -- -x
+
+  case $name in
+  vantrel)
+    # No operand at all.
+    expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- puzzle.txt
+    ;;
+  vantrel-stage)
+    # Exactly one script; after "--" a name starting with a dash is one.
+    expect "$program" 2 "" "$usage" --
+    expect "$program" 2 "" "^vantrel-stage: one script at a time\$" -- a.stage b.stage
+    expect "$program" 2 "" "^vantrel-stage: cannot open -missing.stage\$" -- -- -missing.stage
+    ;;
+  esac
+done
+exit $failed
