@@ -10,7 +10,8 @@
 #   make soak       the monkey soak for a simulated day, on a fresh seed
 #   make demo       the user story under the simulated clock, as an animated
 #                   GIF and screenshots in build/demo/
-#   make package    a Debian package in build/packages/
+#   make package    the Debian package (debian/, dpkg-buildpackage) in
+#                   build/packages/, checked by lintian
 #   make bench      the benchmarks, with the figures of the real desktop
 #   make format     rewrite the C++ files in the house style (.clang-format);
 #                   make test fails on any drift from it
@@ -80,9 +81,10 @@ format: deps
 demo: build
 	@tools/run-demo $(BUILD)
 
-package: build
-	cd $(BUILD) && cpack --config CPackConfig.cmake
-	@ls $(BUILD)/packages/*.deb
+# dpkg-buildpackage on a copy of the tree; lintian must find nothing above info.
+package: deps
+	JOBS=$(JOBS) tools/build-package $(BUILD)/packages $(BUILD)/package-work
+	lintian --fail-on error,warning --info --display-info $(BUILD)/packages/vantrel_*.changes
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,7 +1,7 @@
 # Installation beyond the programs (their install rules sit with their
-# targets): the desktop entry, the icon at each size and the AppStream
-# metainfo, the manual pages; and the Debian package made by CPack (make
-# package).
+# targets): the desktop entry, the icon at each size, the AppStream metainfo
+# and the manual pages. The Debian package (debian/, make package) installs
+# the same through cmake --install.
 set(vantrel_app_id io.github.vantrel.Vantrel)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${vantrel_app_id}.desktop
@@ -36,25 +36,3 @@ if(SCDOC)
 else()
     message(WARNING "scdoc is missing, so are the manual pages: run tools/install-deps (package scdoc)")
 endif()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME vantrel)
-set(CPACK_PACKAGE_VENDOR "The Vantrel developers")
-set(CPACK_PACKAGE_CONTACT "The Vantrel developers <vantrel@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sudoku solver inside a talking-machine console")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# Dependencies come from the shared libraries the programs link.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# CPack puts the summary above this and indents it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantrel solves sudoku puzzles inside six translucent windows: a grid behind a
-sliding door, a red eye that speaks, a teletype console, a number palette and
-a command panel. Drop digits on the grid or open a puzzle file, press
-Ignation, and the console reveals the solution cell by cell.
-
-Also contains vantrel-solve, which solves grid files on the command line, and
-vantrel-stage, which runs the program headless from a script.")
-include(CPack)
