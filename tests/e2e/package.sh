@@ -83,6 +83,12 @@ sed 's/^/  lintian: /' "$E2E_WORK/lintian.log"
 
 deb=$(ls "$E2E_WORK"/first/vantrel_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
+# One version everywhere: debian/changelog's, the CMake project's (what the
+# programs print) and the metainfo's newest release.
+got=$("$prefix/bin/vantrel-stage" --version | head -n 1)
+[ "$got" = "vantrel-stage $version" ] || e2e_fail "the programs say '$got', the package is version $version"
+release=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/$app.metainfo.xml" | head -n 1 | cut -d'"' -f2)
+[ "$release" = "$version" ] || e2e_fail "the metainfo's newest release is '$release', the package is version $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6multimedia6 libmpg123-0; do
   [[ $depends == *"$lib "* ]] || e2e_fail "the package does not depend on $lib: $depends"
