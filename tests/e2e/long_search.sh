@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The real program in the middle of a search that would run for hours, on a
+# The real program in the middle of a search that would run for ages, on a
 # real X server (Xvfb with xcompmgr, openbox and PulseAudio on a null sink):
 # the windows still repaint, clicks meanwhile change nothing, and the eye's
 # double click, Alt+F4 on the main window and SIGTERM each end the program
@@ -10,9 +10,11 @@ vantrel=$1 stage=$2
 E2E_NAME=long_search E2E_ARTIFACTS=$3
 . "$(dirname "$0")/e2e_lib.sh"
 
-# No completion exists, and the search needs hours to find that out.
+# No completion exists: the last cell can only hold the 9 that its row has
+# already. The search finds that out only there, after every way of filling
+# the cells before it, which would take it ages.
 grid=$E2E_WORK/endless.txt
-printf '%s\r\n' 000005080 000601043 000000000 010500000 000106000 300000005 530000061 000000004 000000000 >"$grid"
+printf '%s\r\n' 000000001 000000002 000000003 000000004 000000005 000000006 000000007 000000008 900000000 >"$grid"
 
 # The stage's pictures of the console opened and of the grid loaded.
 cat >"$E2E_WORK/story.txt" <<END

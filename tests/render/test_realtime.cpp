@@ -102,9 +102,10 @@ bool AwaitOnWork(const std::function<bool()>& ready, const std::atomic<bool>& st
     return true;
 }
 
-// The search from these givens runs for hours: no completion exists, and
-// they leave it a deep tree to exhaust.
-const char* const EndlessSearch = ".....5.8....6.1.43..........1.5........1.6...3.......553.....61........4.........";
+// No completion exists: the last cell can only hold the 9 that its row has
+// already. The search finds that out only there, after every way of filling
+// the cells before it, which would take it ages.
+const char* const EndlessSearch = "........1........2........3........4........5........6........7........89........";
 
 std::string CellsOf(const TSudoku& sudoku)
 {

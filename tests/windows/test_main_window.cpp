@@ -98,9 +98,10 @@ const Rows Solution = {"534678912", "672195348", "198342567", "859761423", "4268
 // which column 8 already has.
 const Rows Unsolvable = {"123456780", "000000009", "000000000", "000000000", "000000000",
                          "000000000", "000000000", "000000000", "000000000"};
-// Cannot be finished either, but the search takes hours to find that out.
-const Rows Endless = {"000005080", "000601043", "000000000", "010500000", "000106000",
-                      "300000005", "530000061", "000000004", "000000000"};
+// Cannot be finished either: the last cell can only hold 9, which its row
+// has already; the search finds that out only there, and would take ages.
+const Rows Endless = {"000000001", "000000002", "000000003", "000000004", "000000005",
+                      "000000006", "000000007", "000000008", "900000000"};
 
 std::string FileText(const Rows& rows, const char* line_end = "\r\n")
 {
