@@ -455,6 +455,11 @@ long PeakKiB(const std::vector<std::string>& args)
 
 TEST(VantrelSolve, ReadsACollectionInBoundedMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks in quarantine and adds its
+    // shadow, so the peak says nothing about the program's own memory.
+    GTEST_SKIP() << "the peak is measured in the plain build";
+#endif
     Puzzles p;
     // A line of 16 MiB and 80,000 puzzles: neither the line nor the reports
     // may stay in memory. Written a piece at a time: a child's peak counts
