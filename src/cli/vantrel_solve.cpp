@@ -1,8 +1,12 @@
-// vantrel-solve: solves grid files with the program's own model and search.
-// Several grids are solved at once, one model per worker thread; the results
-// are printed in the order of the files, each as soon as those before it are.
+// vantrel-solve: solves puzzles with the program's own model and search.
+// Several puzzles are solved at once, one model per worker thread; the
+// results are printed in the order of the puzzles, each as soon as those
+// before it are. A collection (--lines) is read as it is solved, a line at a
+// time, so that its size does not matter: only so many puzzles are between
+// their reading and their printing at any time.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -10,11 +14,17 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -23,28 +33,253 @@
 #include "solver/elapsed_text.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
+#include "solver/puzzle_text.h"
 #include "solver/sudoku.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: vantrel-solve [--tsv] [--timeout SECONDS] [-j N] FILE...   ('-' reads standard input)\n"
-    "  --tsv              one tab-separated line per file\n"
-    "  --timeout SECONDS  stop the search of a grid after SECONDS (a decimal number, e.g. 0.5)\n"
-    "  -j N               solve up to N grids at once (default: one per processor)";
+    "usage: vantrel-solve [OPTION]... FILE...   ('-' reads standard input)\n"
+    "  --tsv              one tab-separated line per puzzle\n"
+    "  --lines            a puzzle a line: its first 81 cells ('.' or '0' empty); '#' and '%' lines skipped\n"
+    "  --count            count the solutions up to two: 0, 1 or 2 (two or more)\n"
+    "  --timeout SECONDS  stop the search of a puzzle after SECONDS (a decimal number, e.g. 0.5)\n"
+    "  -j N               solve up to N puzzles at once (default: one per processor)\n"
+    "  -h, --help         print this help and exit\n"
+    "  --                 every argument after it is a file\n"
+    "A file is nine lines of nine digits, '0' for an empty cell; a file ending in .sdk or .ss\n"
+    "(any case) holds one puzzle as other programs write it, frames and comments allowed.";
 
 struct Options {
     bool tsv = false;
+    bool lines = false;
+    bool count = false;
     long double timeout = 0; // 0: none
     unsigned jobs = 0;       // 0: one per processor
     std::vector<std::string> files;
 };
 
-// What one file gives: the text for each stream, printed in its turn.
+// Puzzles read but not yet printed, at most: a few thousand short reports,
+// so that a slow puzzle does not keep the other workers idle for long.
+std::size_t Window(unsigned jobs)
+{
+    return std::max<std::size_t>(4096, std::size_t{16} * jobs);
+}
+
+// Of a longer line of a collection only this much is kept: far more than the
+// 81 cells of a puzzle with any spacing between them.
+constexpr std::size_t LineKeptBytes = PuzzleTextMaxBytes;
+
+// One puzzle to solve: a file of its own, a line of a collection, or a file
+// that could not be read.
+struct Task {
+    enum class Kind { GridFile, PuzzleFile, Line, Failed } kind = Kind::GridFile;
+    std::string name; // FILE, or FILE:LINE for a line
+    std::string text; // the file's text once read, or the line
+    std::string error;
+    bool unread = false; // a named file, for the worker to read
+};
+
+// What one puzzle gives: the text for each stream, printed in its turn.
 struct Report {
     std::string out;
     std::string err;
     bool solved = false;
+};
+
+// Other programs' puzzle files, read leniently; every other name is a grid
+// file of our own.
+bool IsForeignPuzzleFile(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto ends_with = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() &&
+               std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                          [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    };
+    return ends_with(".sdk") || ends_with(".ss");
+}
+
+// A collection read a line at a time through a fixed buffer. Lines end at LF,
+// CR LF or a lone CR; of a longer line only the first LineKeptBytes are kept,
+// the rest is read and dropped.
+class LineReader {
+public:
+    enum class Got { Line, End, Error };
+
+    // False with errno set when the file cannot be read; '-' is standard input.
+    bool Open(const std::string& path)
+    {
+        Close();
+        if (path == "-") {
+            fd_ = STDIN_FILENO;
+        } else {
+            fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) return false;
+            owned_ = true;
+            struct stat info { };
+            if (fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+                Close();
+                errno = EISDIR;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (owned_) close(fd_);
+        fd_ = -1;
+        owned_ = false;
+        begin_ = end_ = 0;
+        after_cr_ = at_end_ = false;
+        line_ = 0;
+    }
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The number of the line Next gave last, from 1.
+    std::size_t LineNumber() const { return line_; }
+
+    // On Error, errno tells why.
+    Got Next(std::string& line)
+    {
+        line.clear();
+        bool started = false;
+        for (;;) {
+            if (begin_ == end_) {
+                if (at_end_) break;
+                const ssize_t got = read(fd_, buffer_.get(), BufferBytes);
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    return Got::Error;
+                }
+                if (got == 0) {
+                    at_end_ = true;
+                    break;
+                }
+                begin_ = 0;
+                end_ = static_cast<std::size_t>(got);
+            }
+            const char* data = buffer_.get();
+            if (after_cr_) {
+                after_cr_ = false;
+                if (data[begin_] == '\n') {
+                    ++begin_;
+                    continue;
+                }
+            }
+            started = true;
+            const char* stop =
+                std::find_if(data + begin_, data + end_, [](char ch) { return ch == '\n' || ch == '\r'; });
+            const auto length = static_cast<std::size_t>(stop - (data + begin_));
+            line.append(data + begin_, std::min(length, LineKeptBytes - std::min(line.size(), LineKeptBytes)));
+            begin_ += length;
+            if (begin_ < end_) {
+                after_cr_ = data[begin_] == '\r';
+                ++begin_;
+                ++line_;
+                return Got::Line;
+            }
+        }
+        if (!started) return Got::End;
+        ++line_;
+        return Got::Line;
+    }
+
+private:
+    static constexpr std::size_t BufferBytes = 64 * 1024;
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(BufferBytes);
+    int fd_ = -1;
+    bool owned_ = false;
+    std::size_t begin_ = 0, end_ = 0; // the bytes of the buffer not yet taken
+    bool after_cr_ = false;           // an LF next is the end of the same line
+    bool at_end_ = false;
+    std::size_t line_ = 0;
+};
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+// An empty or blank line, or a comment (`#` or `%` first): no puzzle.
+bool IsSkipped(const std::string& line)
+{
+    const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
+    return first == line.end() || *first == '#' || *first == '%';
+}
+
+// The puzzles to solve, in their order: the files one after the other, or
+// with --lines the lines of each. Used by one thread at a time.
+class TaskSource {
+public:
+    explicit TaskSource(const Options& options) : options_(options) { }
+
+    // The next puzzle, none at the end. Standard input and the lines of a
+    // collection are read here, in order; a named file of its own is left for
+    // the worker to read.
+    std::optional<Task> Next()
+    {
+        if (!options_.lines) {
+            if (file_ == options_.files.size()) return std::nullopt;
+            const std::string& path = options_.files[file_++];
+            if (path == "-") {
+                Task task{Task::Kind::GridFile, path, {}, {}};
+                Take(task, ReadGridText(STDIN_FILENO));
+                return task;
+            }
+            return Task{IsForeignPuzzleFile(path) ? Task::Kind::PuzzleFile : Task::Kind::GridFile, path, {}, {}, true};
+        }
+        for (;;) {
+            if (!reader_.IsOpen()) {
+                if (file_ == options_.files.size()) return std::nullopt;
+                path_ = options_.files[file_++];
+                if (!reader_.Open(path_)) return Task{Task::Kind::Failed, path_, {}, std::strerror(errno)};
+            }
+            std::string line;
+            switch (reader_.Next(line)) {
+            case LineReader::Got::End: reader_.Close(); continue;
+            case LineReader::Got::Error: {
+                const int error = errno;
+                const std::size_t number = reader_.LineNumber() + 1;
+                reader_.Close();
+                return Task{Task::Kind::Failed, path_ + ":" + std::to_string(number), {}, std::strerror(error)};
+            }
+            case LineReader::Got::Line:
+                // A byte-order mark of an editor is no part of the first line.
+                if (reader_.LineNumber() == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+                if (IsSkipped(line)) continue;
+                return Task{Task::Kind::Line, path_ + ":" + std::to_string(reader_.LineNumber()), std::move(line), {}};
+            }
+        }
+    }
+
+    // Reads the file of a task that the source left to the worker.
+    static void Read(Task& task)
+    {
+        if (!task.unread) return;
+        task.unread = false;
+        Take(task, task.kind == Task::Kind::PuzzleFile ? ReadGridFileText(task.name, 1000, PuzzleTextBound)
+                                                       : ReadGridFileText(task.name));
+    }
+
+private:
+    static void Take(Task& task, GridFileText file)
+    {
+        if (!file.ok) {
+            task.kind = Task::Kind::Failed;
+            task.error = std::move(file.error);
+            return;
+        }
+        task.text = std::move(file.text);
+    }
+
+    const Options& options_;
+    std::size_t file_ = 0; // the next file to take
+    LineReader reader_;    // the collection being read, with --lines
+    std::string path_;     // its name
 };
 
 // Everything the worker threads, the printing thread and the signal thread
@@ -53,13 +288,15 @@ struct Report {
 struct Shared {
     std::atomic<bool> stop{false}; // every search looks at it
 
-    std::mutex take_mutex;
-    std::size_t next = 0; // the next file a worker takes
+    std::mutex take_mutex; // the source, and the numbering of its puzzles
+    std::size_t taken = 0; // puzzles numbered so far
 
     std::mutex report_mutex;
-    std::condition_variable report_ready;
-    std::vector<std::optional<Report>> reports;
-    int signal = 0; // the signal that ended the run, 0 while none has
+    std::condition_variable changed;           // a report in or out, the end of the puzzles, a signal
+    std::deque<std::optional<Report>> pending; // of the puzzles printed, printed + 1...
+    std::size_t printed = 0;
+    std::size_t total = std::numeric_limits<std::size_t>::max(); // known once the source has ended
+    int signal = 0;                                              // the signal that ended the run, 0 while none has
 };
 
 Shared& State()
@@ -98,41 +335,61 @@ std::string DigitString(const GridDigits& digits)
     return text;
 }
 
+// Puts the task's puzzle into the model; empty when it is one, else why not.
+std::optional<std::string> Place(const Task& task, TSudoku& model)
+{
+    if (task.kind == Task::Kind::GridFile) {
+        GridFault fault;
+        if (ReadGrid(task.text, model, {}, &fault)) return std::nullopt;
+        return "not a valid grid file: " + DescribeGridFault(fault);
+    }
+    const PuzzleText puzzle = task.kind == Task::Kind::Line ? ReadPuzzleLine(task.text) : ReadPuzzleText(task.text);
+    if (!puzzle.ok) return "not a valid puzzle: " + puzzle.reason;
+    if (!PlacePuzzle(puzzle.digits, model)) return std::string("not a valid puzzle");
+    return std::nullopt;
+}
+
 // Empty when the search was stopped by a signal: such a run prints nothing more.
-std::optional<Report> SolveOne(const std::string& name, const GridFileText& file, const Options& options)
+std::optional<Report> SolveOne(const Task& task, const Options& options)
 {
     Report report;
-    if (!file.ok) {
-        Append(report.err, "vantrel-solve: %s: %s\n", name.c_str(), file.error.c_str());
+    const char* name = task.name.c_str();
+    if (task.kind == Task::Kind::Failed) {
+        Append(report.err, "vantrel-solve: %s: %s\n", name, task.error.c_str());
         return report;
     }
 
     TSudoku model;
-    GridFault fault;
-    if (!ReadGrid(file.text, model, {}, &fault)) {
+    if (const std::optional<std::string> fault = Place(task, model)) {
         if (options.tsv) {
-            Append(report.out, "%s\tinvalid\t-\t-\t-\t-\n", name.c_str());
+            Append(report.out, "%s\tinvalid\t-\t-\t-\t-%s\n", name, options.count ? "\t-" : "");
         } else {
-            Append(report.out, "%s\nnot a valid grid file: %s\n", name.c_str(), DescribeGridFault(fault).c_str());
+            Append(report.out, "%s\n%s\n", name, fault->c_str());
         }
         return report;
     }
 
-    const SearchEnd end = model.Search({&State().stop, options.timeout});
+    const SearchEnd end = model.Search({&State().stop, options.timeout, options.count ? 2 : 1});
     if (end == SearchEnd::Stopped && State().stop.load()) {
         return std::nullopt;
     }
     report.solved = end == SearchEnd::Solved;
     const auto placements = static_cast<long long>(model.SetCount);
     const std::string digits = DigitString(DigitsOf(model));
+    // The count is known unless the search was stopped.
+    const bool counted = options.count && end != SearchEnd::Stopped;
     if (options.tsv) {
         const char* status = end == SearchEnd::Solved ? "solved" : end == SearchEnd::Stopped ? "timeout" : "unsolvable";
-        Append(report.out, "%s\tvalid\t%s\t%lld\t%.9Lf\t%s\n", name.c_str(), status, placements, model.ElapsedTime,
+        Append(report.out, "%s\tvalid\t%s\t%lld\t%.9Lf\t%s", name, status, placements, model.ElapsedTime,
                report.solved ? digits.c_str() : "-");
+        if (options.count) {
+            Append(report.out, "\t%s", counted ? std::to_string(model.Solutions).c_str() : "-");
+        }
+        report.out += '\n';
         return report;
     }
 
-    Append(report.out, "%s\n", name.c_str());
+    Append(report.out, "%s\n", name);
     if (end == SearchEnd::Solved) {
         for (int r = 0; r < 9; ++r) {
             Append(report.out, "%.9s\n", digits.c_str() + r * 9);
@@ -142,6 +399,10 @@ std::optional<Report> SolveOne(const std::string& name, const GridFileText& file
     } else {
         Append(report.out, "the grid cannot be resolved: no completion exists\n");
     }
+    if (counted) {
+        Append(report.out, "Solutions : %s\n",
+               model.Solutions >= 2 ? "2 or more" : std::to_string(model.Solutions).c_str());
+    }
     Append(report.out, "SetValues count : %lld\n", placements);
     if (const auto elapsed = FormatElapsed(model.ElapsedTime)) {
         Append(report.out, "Processing time : %s\n", elapsed->c_str());
@@ -149,37 +410,47 @@ std::optional<Report> SolveOne(const std::string& name, const GridFileText& file
     return report;
 }
 
-// Takes the files one after the other, in their order, until none is left or
-// a signal ends the run.
-void Work(const Options& options)
+// Takes the puzzles one after the other, in their order, until none is left
+// or a signal ends the run; never more than the window ahead of the printing.
+void Work(const Options& options, TaskSource& source, std::size_t window)
 {
     Shared& state = State();
     for (;;) {
         std::size_t index = 0;
-        GridFileText file;
+        Task task;
         {
-            // Standard input is read while the next file is taken, so that
-            // several '-' read it in the order they are given.
-            std::lock_guard lock(state.take_mutex);
-            if (state.stop.load() || state.next == options.files.size()) {
+            // Standard input and collections are read while the next puzzle
+            // is taken, so that they are read in order.
+            std::lock_guard take(state.take_mutex);
+            {
+                std::unique_lock lock(state.report_mutex);
+                state.changed.wait(lock, [&] { return state.signal != 0 || state.taken - state.printed < window; });
+                if (state.signal != 0) {
+                    return;
+                }
+            }
+            std::optional<Task> next = source.Next();
+            if (!next) {
+                std::lock_guard lock(state.report_mutex);
+                state.total = state.taken;
+                state.changed.notify_all();
                 return;
             }
-            index = state.next++;
-            if (options.files[index] == "-") {
-                file = ReadGridText(STDIN_FILENO);
-            }
+            index = state.taken++;
+            task = std::move(*next);
         }
-        const std::string& name = options.files[index];
-        if (name != "-") {
-            file = ReadGridFileText(name);
-        }
-        std::optional<Report> report = SolveOne(name, file, options);
+        TaskSource::Read(task);
+        std::optional<Report> report = SolveOne(task, options);
         if (!report) {
             return;
         }
         std::lock_guard lock(state.report_mutex);
-        state.reports[index] = std::move(report);
-        state.report_ready.notify_all();
+        const std::size_t slot = index - state.printed;
+        if (state.pending.size() <= slot) {
+            state.pending.resize(slot + 1);
+        }
+        state.pending[slot] = std::move(report);
+        state.changed.notify_all();
     }
 }
 
@@ -209,7 +480,7 @@ void WaitForStopSignal(sigset_t set)
     state.stop.store(true);
     std::lock_guard lock(state.report_mutex);
     state.signal = signal;
-    state.report_ready.notify_all();
+    state.changed.notify_all();
 }
 
 [[noreturn]] void EndBySignal(int signal)
@@ -223,7 +494,6 @@ void WaitForStopSignal(sigset_t set)
 int Run(const Options& options)
 {
     Shared& state = State();
-    state.reports.resize(options.files.size());
 
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr); // for every thread started from here on
@@ -236,42 +506,61 @@ int Run(const Options& options)
     }
 
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    if (jobs > options.files.size()) {
+    if (!options.lines && jobs > options.files.size()) {
         jobs = static_cast<unsigned>(options.files.size());
     }
+    TaskSource source(options);
+    const std::size_t window = Window(jobs);
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i) {
         try {
-            workers.emplace_back(Work, std::cref(options));
+            workers.emplace_back(Work, std::cref(options), std::ref(source), window);
         } catch (const std::system_error& error) {
             if (workers.empty()) {
                 std::fprintf(stderr, "vantrel-solve: cannot start a thread: %s\n", error.what());
                 return 1;
             }
-            break; // the threads there are take on all the files
+            break; // the threads there are take on all the puzzles
         }
     }
 
     bool all_solved = true;
-    for (std::size_t i = 0; i < options.files.size(); ++i) {
+    for (std::size_t i = 0;; ++i) {
         Report report;
         {
             std::unique_lock lock(state.report_mutex);
-            state.report_ready.wait(lock, [&] { return state.signal != 0 || state.reports[i].has_value(); });
+            const auto ready = [&] {
+                return state.signal != 0 || i == state.total || (!state.pending.empty() && state.pending.front());
+            };
+            if (!ready()) {
+                // What is printed shows while the next puzzle is solved.
+                lock.unlock();
+                std::fflush(stdout);
+                lock.lock();
+                state.changed.wait(lock, ready);
+            }
             if (state.signal != 0) {
                 EndBySignal(state.signal);
             }
-            report = std::move(*state.reports[i]);
-            state.reports[i].reset();
+            if (i == state.total) {
+                break;
+            }
+            report = std::move(*state.pending.front());
+            state.pending.pop_front();
+            ++state.printed;
+            state.changed.notify_all(); // room for another puzzle
         }
         if (!options.tsv && i > 0) {
             std::printf("\n");
         }
-        std::fwrite(report.err.data(), 1, report.err.size(), stderr);
+        if (!report.err.empty()) {
+            std::fflush(stdout); // the two streams in the order of the puzzles
+            std::fwrite(report.err.data(), 1, report.err.size(), stderr);
+        }
         std::fwrite(report.out.data(), 1, report.out.size(), stdout);
-        std::fflush(stdout);
         all_solved = report.solved && all_solved;
     }
+    std::fflush(stdout);
     for (std::thread& worker : workers) {
         worker.join();
     }
@@ -339,6 +628,10 @@ int main(int argc, char** argv)
             in_options = false;
         } else if (in_options && arg == "--tsv") {
             options.tsv = true;
+        } else if (in_options && arg == "--lines") {
+            options.lines = true;
+        } else if (in_options && arg == "--count") {
+            options.count = true;
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
             return 0;

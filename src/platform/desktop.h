@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -92,6 +93,15 @@ enum class WindowRole {
 
 enum class CursorShape { Arrow, PointingHand, NoDrop, Drag, Cross };
 
+// How the person leaves the program at once from a window, whatever the
+// program is doing: the desktop ends it itself (as Quit does) without the
+// window hearing of it, also while the program waits on work and holds the
+// rest of its input back (Scheduler::RunOffThread).
+enum class WayOut : std::uint8_t {
+    DoubleClick = 1, // of the left button, on the window's pixels
+    Close = 2,       // the window manager's close (Alt+F4, the close button)
+};
+
 class PlatformWindow : public SurfaceHost {
 public:
     virtual void Move(int x, int y) = 0; // outer top-left on the screen
@@ -108,6 +118,8 @@ public:
     // Hands the press being handled to the window manager, which then moves
     // the window with the pointer until the button is released.
     virtual void StartSystemMove() { }
+    // From now on `way` on this window ends the program.
+    virtual void AddWayOut(WayOut /*way*/) { }
 };
 
 // How a text console looks: a one-pixel frame around plain text in one

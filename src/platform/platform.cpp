@@ -45,6 +45,11 @@ Scheduler& TheScheduler()
     return *installed.scheduler;
 }
 
+void Scheduler::HandleInput(const std::function<void()>& handler)
+{
+    Dispatch(handler);
+}
+
 Desktop& TheDesktop()
 {
     if (!installed.desktop) {

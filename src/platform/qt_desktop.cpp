@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "platform/input_region.h"
+#include "platform/scheduler.h"
 
 namespace platform {
 
@@ -150,29 +151,28 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        Forward([&] { events_->MouseDown(EventOf(e)); });
+        Forward([event = EventOf(e)](WindowEvents& events) { events.MouseDown(event); });
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        Forward([&] { events_->MouseUp(EventOf(e)); });
+        Forward([event = EventOf(e)](WindowEvents& events) { events.MouseUp(event); });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        Forward([&] { events_->MouseDoubleClick(EventOf(e)); });
+        Forward([event = EventOf(e)](WindowEvents& events) { events.MouseDoubleClick(event); });
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        const QPoint at = e->position().toPoint();
-        Forward([&] { events_->MouseMove(at.x(), at.y()); });
+        Forward([at = e->position().toPoint()](WindowEvents& events) { events.MouseMove(at.x(), at.y()); });
     }
     void leaveEvent(QEvent*) override
     {
-        Forward([&] { events_->MouseLeave(); });
+        Forward([](WindowEvents& events) { events.MouseLeave(); });
     }
     void keyPressEvent(QKeyEvent* e) override
     {
         if (const auto key = KeyOf(e)) {
-            Forward([&] { events_->KeyDown(*key); });
+            Forward([key = *key](WindowEvents& events) { events.KeyDown(key); });
         }
     }
     // One local file at a time, taken only while the window says so; an
@@ -187,7 +187,7 @@ protected:
             return;
         }
         e->acceptProposedAction();
-        Forward([&] { events_->FileDropped(path.toStdString()); });
+        Forward([file = path.toStdString()](WindowEvents& events) { events.FileDropped(file); });
     }
 
 private:
@@ -205,10 +205,14 @@ private:
             e->ignore();
         }
     }
-    void Forward(const std::function<void()>& call)
+    // The call may come later (while the program waits on work), by when
+    // the window may have gone.
+    void Forward(std::function<void(WindowEvents&)> call)
     {
         if (events_) {
-            Dispatch(call);
+            TheScheduler().HandleInput([self = QPointer<LayeredWidget>(this), call = std::move(call)] {
+                if (self) call(*self->events_);
+            });
         }
     }
 
@@ -302,6 +306,7 @@ public:
             window->startSystemMove();
         }
     }
+    void AddWayOut(WayOut way) override { ways_out_ |= static_cast<std::uint8_t>(way); }
 
 private:
     // Our recent moves, which the window manager may still confirm, late,
@@ -317,16 +322,41 @@ private:
     bool Watch(QEvent* event)
     {
         switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (Leaves(WayOut::DoubleClick) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                EndProgram();
+                return true;
+            }
+            return false;
         case QEvent::Close:
-            // The program decides: the window stays, and what it does
-            // (end, or nothing) comes from its events.
+            // The window stays; the program ends, or its events decide.
             event->ignore();
-            if (events_) {
-                Dispatch([&] { events_->CloseRequested(); });
+            if (Leaves(WayOut::Close)) {
+                EndProgram();
+            } else {
+                Tell([](WindowEvents& events) { events.CloseRequested(); });
             }
             return true;
         case QEvent::Move: Confirm(widget_->pos()); return false;
         default: return false;
+        }
+    }
+
+    bool Leaves(WayOut way) const { return (ways_out_ & static_cast<std::uint8_t>(way)) != 0; }
+
+    static void EndProgram()
+    {
+        Dispatch([] { TheDesktop().Quit(); });
+    }
+
+    // Tells the window's events, at once or, while the program waits on
+    // work, later, if the window is still there.
+    void Tell(std::function<void(WindowEvents&)> call)
+    {
+        if (events_) {
+            TheScheduler().HandleInput([widget = widget_, events = events_, call = std::move(call)] {
+                if (widget) call(*events);
+            });
         }
     }
 
@@ -344,9 +374,7 @@ private:
         }
         const QPoint from = *placed_;
         placed_ = now;
-        if (events_) {
-            Dispatch([&] { events_->Moved(from, now); });
-        }
+        Tell([from, now](WindowEvents& events) { events.Moved(from, now); });
     }
 
     QString name_;
@@ -357,6 +385,7 @@ private:
     WindowWatcher watcher_;
     std::optional<QPoint> placed_;
     std::deque<OurMove> ours_;
+    std::uint8_t ways_out_ = 0; // WayOut bits
 };
 
 } // namespace
@@ -365,8 +394,9 @@ QtDesktop::QtDesktop()
 {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
         if (on_activation_) {
-            const bool active = state == Qt::ApplicationActive;
-            Dispatch([&] { on_activation_(active); });
+            TheScheduler().HandleInput([this, active = state == Qt::ApplicationActive] {
+                if (on_activation_) on_activation_(active);
+            });
         }
     });
 }

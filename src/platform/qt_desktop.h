@@ -38,7 +38,8 @@ private:
 };
 
 // SIGTERM and SIGINT end the program as Quit does, from the message loop
-// (after a pause under way). Call once, after the application object.
+// (after a pause under way, at once during a search). Call once, after the
+// application object.
 void QuitOnTerminationSignals();
 
 // Whether an X display can be opened; Qt aborts without one.

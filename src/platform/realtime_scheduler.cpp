@@ -1,11 +1,16 @@
 #include "platform/realtime_scheduler.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -17,15 +22,21 @@ namespace platform {
 namespace {
 
 const QEvent::Type PostedType = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted when a wait ends: what was held back until then is handled when it
+// arrives, after everything posted before it and before anything after it.
+const QEvent::Type ReleaseType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// A posted message, a task (window NoWindow) or a handler of input.
+struct Message {
+    WindowHandle window = NoWindow;
+    std::uint32_t wparam = 0;
+    std::uint32_t lparam = 0;
+    std::function<void()> task;
+};
 
 struct PostedEvent : QEvent {
-    PostedEvent(WindowHandle w, std::uint32_t wp, std::uint32_t lp, std::function<void()> t)
-        : QEvent(PostedType), window(w), wparam(wp), lparam(lp), task(std::move(t))
-    { }
-    WindowHandle window;
-    std::uint32_t wparam;
-    std::uint32_t lparam;
-    std::function<void()> task;
+    explicit PostedEvent(Message m) : QEvent(PostedType), message(std::move(m)) { }
+    Message message;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -33,28 +44,63 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 // Receives every posted event on the user-interface thread. One receiver for
-// all windows keeps Qt's queue in posting order across them.
+// all windows keeps Qt's queue in posting order across them. While a wait is
+// under way, what arrives is kept in `held` instead, and handled in order
+// when the wait's release arrives; what arrives while older held messages
+// are still being handled (a dialog opened by one of them) joins the end.
 class Dispatcher : public QObject {
 public:
     std::unordered_map<WindowHandle, MessageTarget*> targets;
+    int waits = 0; // under way or not yet released
+    std::function<void()> released;
+
+    bool Holding() const { return waits > 0; }
+
+    void Arrive(Message message)
+    {
+        held.push_back(std::move(message));
+        Drain();
+    }
 
 protected:
     void customEvent(QEvent* event) override
     {
-        if (event->type() != PostedType) {
-            return;
-        }
-        auto* posted = static_cast<PostedEvent*>(event);
-        if (posted->task) {
-            Dispatch(posted->task);
-            return;
-        }
-        const auto target = targets.find(posted->window);
-        if (target != targets.end()) {
-            MessageTarget* receiver = target->second;
-            Dispatch([&] { receiver->HandleMessage(posted->wparam, posted->lparam); });
+        if (event->type() == ReleaseType) {
+            --waits;
+            Drain();
+            if (!Holding() && held.empty() && released) {
+                released();
+            }
+        } else if (event->type() == PostedType) {
+            Arrive(std::move(static_cast<PostedEvent*>(event)->message));
         }
     }
+
+private:
+    // Stops at once when a handled message starts another wait.
+    void Drain()
+    {
+        while (!Holding() && !held.empty()) {
+            const Message message = std::move(held.front());
+            held.pop_front();
+            Deliver(message);
+        }
+    }
+
+    void Deliver(const Message& message)
+    {
+        if (message.task) {
+            Dispatch(message.task);
+            return;
+        }
+        const auto target = targets.find(message.window);
+        if (target != targets.end()) {
+            MessageTarget* receiver = target->second;
+            Dispatch([&] { receiver->HandleMessage(message.wparam, message.lparam); });
+        }
+    }
+
+    std::deque<Message> held;
 };
 
 struct RealtimeScheduler::Core {
@@ -67,7 +113,7 @@ struct RealtimeScheduler::Core {
     {
         std::lock_guard guard(lock);
         if (dispatcher) {
-            QCoreApplication::postEvent(dispatcher, new PostedEvent(window, wparam, lparam, std::move(task)));
+            QCoreApplication::postEvent(dispatcher, new PostedEvent({window, wparam, lparam, std::move(task)}));
         }
     }
 };
@@ -75,6 +121,7 @@ struct RealtimeScheduler::Core {
 RealtimeScheduler::RealtimeScheduler() : core_(std::make_shared<Core>())
 {
     core_->dispatcher = new Dispatcher;
+    core_->dispatcher->released = [this] { TickOwedTimers(); };
 }
 
 RealtimeScheduler::~RealtimeScheduler()
@@ -91,9 +138,10 @@ void RealtimeScheduler::Close()
     }
     delete dispatcher; // also drops its pending events
     for (auto& [id, timer] : timers_) {
-        delete timer;
+        delete timer.timer;
     }
     timers_.clear();
+    owed_ticks_.clear();
 }
 
 WindowHandle RealtimeScheduler::Register(MessageTarget* target)
@@ -154,9 +202,15 @@ TimerId RealtimeScheduler::StartTimer(std::uint32_t interval_ms, std::function<v
     auto* timer = new QTimer;
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(static_cast<int>(interval_ms));
-    QObject::connect(timer, &QTimer::timeout, [tick = std::move(tick)] { Dispatch(tick); });
+    QObject::connect(timer, &QTimer::timeout, [this, id, tick] {
+        if (core_->dispatcher && core_->dispatcher->Holding()) {
+            owed_ticks_.insert(id); // once, however many fell due
+        } else {
+            Dispatch(tick);
+        }
+    });
     timer->start();
-    timers_[id] = timer;
+    timers_[id] = {timer, std::move(tick)};
     return id;
 }
 
@@ -166,9 +220,87 @@ void RealtimeScheduler::StopTimer(TimerId timer)
     if (found == timers_.end()) {
         return;
     }
-    found->second->stop();
-    found->second->deleteLater(); // may be inside its own tick
+    found->second.timer->stop();
+    found->second.timer->deleteLater(); // may be inside its own tick
     timers_.erase(found);
+    owed_ticks_.erase(timer);
+}
+
+void RealtimeScheduler::TickOwedTimers()
+{
+    while (!owed_ticks_.empty() && !core_->dispatcher->Holding()) {
+        const auto due = timers_.find(owed_ticks_.extract(owed_ticks_.begin()).value());
+        if (due != timers_.end()) {
+            const std::function<void()> tick = due->second.tick; // the tick may stop its own timer
+            Dispatch(tick);
+        }
+    }
+}
+
+bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work)
+{
+    Dispatcher* dispatcher = core_->dispatcher;
+    std::atomic<bool> stop{false};
+    if (!dispatcher) {
+        work(stop); // closed: nothing is left to hold back
+        return true;
+    }
+    ++dispatcher->waits;
+    constexpr int Finished = 1;
+    QEventLoop loop;
+    std::exception_ptr failure;
+    // On the user-interface thread, unless the program is ending already:
+    // its exit must win, whichever comes first in the same turn of the loop.
+    const auto finish = [&loop] {
+        if (loop.isRunning()) loop.exit(Finished);
+    };
+    std::thread worker([&] {
+        try {
+            work(stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, finish, Qt::QueuedConnection);
+    });
+    QTimer busy;
+    busy.setSingleShot(true);
+    busy.setTimerType(Qt::PreciseTimer);
+    bool busy_shown = false;
+    QObject::connect(&busy, &QTimer::timeout, [&busy_shown] {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+            busy_shown = true;
+        }
+    });
+    busy.start(BusyCursorDelayMs);
+    // Returns early when the program ends (QCoreApplication::exit ends every
+    // loop, this one too), or at once when it has ended already.
+    const bool finished = loop.exec() == Finished;
+    busy.stop();
+    if (busy_shown) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (!finished) {
+        stop = true;
+    }
+    worker.join();
+    if (!finished) {
+        return false; // what is held stays held: nothing more is handled
+    }
+    QCoreApplication::postEvent(dispatcher, new QEvent(ReleaseType));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return true;
+}
+
+void RealtimeScheduler::HandleInput(const std::function<void()>& handler)
+{
+    if (core_->dispatcher) {
+        core_->dispatcher->Arrive({NoWindow, 0, 0, handler});
+    } else {
+        Dispatch(handler);
+    }
 }
 
 double RealtimeScheduler::Now() const

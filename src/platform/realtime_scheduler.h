@@ -2,9 +2,18 @@
 // in posting order, real threads for sequences, QTimers, a real sleep.
 // Create it after the application object; it is meant to live until the
 // process ends (threads still sleeping may post to it at any time).
+//
+// Work run off the thread is waited for in a nested Qt event loop that
+// serves only the window system: the scheduler's posts and tasks, the ticks
+// of its timers and the windows' input (HandleInput) are held back and
+// handled once the program is free again, the held ones first, in their
+// order, the timers that fell due meanwhile ticking once each after them.
+// A wait that lasts over BusyCursorDelayMs shows the busy cursor over every
+// window of the program until it ends.
 #pragma once
 
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/scheduler.h"
@@ -29,6 +38,10 @@ public:
     TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
     void StopTimer(TimerId timer) override;
     double Now() const override;
+    bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) override;
+    void HandleInput(const std::function<void()>& handler) override;
+
+    static constexpr int BusyCursorDelayMs = 500;
 
     // Stops delivering: posts from threads that are still running are dropped.
     void Close();
@@ -36,9 +49,16 @@ public:
     struct Core; // shared with the threads, so that it outlives them
 
 private:
+    void TickOwedTimers();
+
     std::shared_ptr<Core> core_;
-    std::unordered_map<TimerId, QTimer*> timers_;
+    struct Timer {
+        QTimer* timer;
+        std::function<void()> tick;
+    };
+    std::unordered_map<TimerId, Timer> timers_;
     TimerId next_timer_ = 1;
+    std::set<TimerId> owed_ticks_; // fell due while held back
 };
 
 } // namespace platform

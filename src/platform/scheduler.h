@@ -4,6 +4,7 @@
 // the same input gives the same run, every time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -71,6 +72,24 @@ public:
 
     // Milliseconds on a monotonic clock (simulated time in the stage).
     virtual double Now() const = 0;
+
+    // Runs `work` off the user-interface thread and waits for it there, as
+    // a blocking call would: nothing of the program's is handled meanwhile
+    // (posts, tasks, timer ticks and the windows' input wait and come
+    // afterwards, in their order), but the desktop keeps serving the window
+    // system: repaints, the window manager's ping and the ways out of the
+    // program (see WayOut). The stage runs the work inline, taking no time.
+    // True when the work ran to its end; false when the program was ended
+    // meanwhile: `stop` was raised and the work has returned, and the caller
+    // must do nothing more. Work must look at `stop` often (within a
+    // millisecond) and touch nothing the user-interface thread uses.
+    virtual bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) = 0;
+
+    // Runs a handler of the window system's input (a click, a key, a move of
+    // a window, a change of activation) on the user-interface thread: at
+    // once, or, while that thread waits on work, afterwards, in order with
+    // the posts. An error it throws becomes the error report.
+    virtual void HandleInput(const std::function<void()>& handler);
 };
 
 // The scheduler of this process: the desktop's or the stage's, installed

@@ -115,6 +115,16 @@ void SimulatedScheduler::StopTimer(TimerId timer)
     timers_.erase(timer);
 }
 
+bool SimulatedScheduler::RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work)
+{
+    if (off_thread) {
+        return off_thread(work);
+    }
+    const std::atomic<bool> stop{false};
+    work(stop);
+    return true;
+}
+
 bool SimulatedScheduler::RunDueAgenda(double limit)
 {
     if (agenda_.empty() || agenda_.begin()->first.first > limit) {

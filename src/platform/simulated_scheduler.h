@@ -44,6 +44,9 @@ public:
     TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
     void StopTimer(TimerId timer) override;
     double Now() const override { return now_; }
+    // Inline: the work takes no simulated time, and nothing else can happen
+    // meanwhile, so it runs to its end, unless `off_thread` takes it over.
+    bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) override;
 
     // Runs everything that happens up to now + ms, then sets the clock there.
     void RunFor(double ms);
@@ -59,6 +62,9 @@ public:
 
     // Called before each handled message: (window, wparam, lparam).
     std::function<void(WindowHandle, std::uint32_t, std::uint32_t)> on_message;
+    // For tests: runs the work of RunOffThread in its place and gives its
+    // answer (to stop the work and end the program in the middle of it).
+    std::function<bool(const std::function<void(const std::atomic<bool>& stop)>& work)> off_thread;
 
 private:
     struct Posted {

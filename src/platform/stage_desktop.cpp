@@ -23,6 +23,9 @@ struct StageDesktop::VirtualWindow {
     std::uint8_t alpha = 255;
     WindowEvents* events = nullptr;
     QWidget* content = nullptr; // widget windows
+    std::uint8_t ways_out = 0;  // WayOut bits
+
+    bool Leaves(WayOut way) const { return (ways_out & static_cast<std::uint8_t>(way)) != 0; }
 };
 
 class StageWindow : public PlatformWindow {
@@ -64,6 +67,7 @@ public:
     void SetCaption(const QString&) override { }
     QString Name() const override { return window_->name; }
     void StartSystemMove() override { desktop_.system_moves_.push_back(window_->name); }
+    void AddWayOut(WayOut way) override { window_->ways_out |= static_cast<std::uint8_t>(way); }
 
 private:
     StageDesktop& desktop_;
@@ -276,6 +280,10 @@ bool StageDesktop::Hover(const QString& name, int x, int y)
 void StageDesktop::PressAndRelease(QPoint p, MouseButton button, bool shift, bool second_press)
 {
     VirtualWindow* target = Hit(p);
+    if (second_press && target && button == MouseButton::Left && target->Leaves(WayOut::DoubleClick)) {
+        Quit();
+        return;
+    }
     if (!target || !target->events) return;
     const QPoint local = p - target->position;
     const MouseEvent event{button, local.x(), local.y(), shift};
@@ -390,7 +398,9 @@ bool StageDesktop::RequestClose(const QString& name)
 {
     VirtualWindow* window = Named(name);
     if (!window) return false;
-    if (WindowEvents* events = window->events) {
+    if (window->Leaves(WayOut::Close)) {
+        Quit();
+    } else if (WindowEvents* events = window->events) {
         Dispatch([&] { events->CloseRequested(); });
     }
     return true;

@@ -22,6 +22,9 @@ using console::PrintLine;
 TfHAL::TfHAL() : TfLayeredForm(QStringLiteral("fHAL"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
     Window().SetStayOnTop(true);
+    // A double click of the left button anywhere on the panel ends the
+    // program straight away, without sound or fade, even during a search.
+    Window().AddWayOut(platform::WayOut::DoubleClick);
 }
 
 void TfHAL::FormCreate()
@@ -53,16 +56,6 @@ std::uint8_t TfHAL::GlowAlpha(std::uint32_t level)
     }
     const std::uint32_t alpha = level * 255 / GlowFull;
     return static_cast<std::uint8_t>(alpha > 255 ? 255 : alpha);
-}
-
-void TfHAL::FormDoubleClick(const platform::MouseEvent& event)
-{
-    // Only the left button's: another's double click is no way out.
-    if (event.button != platform::MouseButton::Left) {
-        return;
-    }
-    // Straight out: no sound, no fade.
-    platform::TheDesktop().Quit();
 }
 
 void TfHAL::Render(TRenderMessage& msg)

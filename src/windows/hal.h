@@ -68,10 +68,6 @@ public:
     // The glow's alpha for a sound level; 0 means no glow.
     static std::uint8_t GlowAlpha(std::uint32_t level);
 
-protected:
-    // The panel has no buttons, so a double click anywhere on it lands here.
-    void FormDoubleClick(const platform::MouseEvent& event) override;
-
 private:
     std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
 };

@@ -25,6 +25,9 @@ TfMain::TfMain(std::uint32_t random_seed)
     : TfLayeredForm(QStringLiteral("fMain"), layout::MainSize, platform::WindowRole::Main), random_(random_seed)
 {
     Window().SetCaption(QStringLiteral("Vantrel"));
+    // Closing the main window ends the program at once, as the eye's double
+    // click does, also in the middle of a search.
+    Window().AddWayOut(platform::WayOut::Close);
     // As the window's layout sets them: the buttons report while they are made.
     bOff = AddButton(QStringLiteral("bOff"), layout::OffButton);
     bOff->SetGroupIndex(1);
@@ -113,13 +116,6 @@ void TfMain::PinWindows()
     fDisplay->SetStayOnTop(true);
     fNumberButtons->Window().SetStayOnTop(true);
     fCommandButtons->Window().SetStayOnTop(true);
-}
-
-void TfMain::CloseRequested()
-{
-    // Closing the main window ends the program at once, as the eye's
-    // double click does.
-    platform::TheDesktop().Quit();
 }
 
 void TfMain::Moved(QPoint from, QPoint to)

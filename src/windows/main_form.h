@@ -144,9 +144,7 @@ protected:
     void MouseMove(int x, int y) override;
     void FormMouseLeave() override;
     void KeyDown(const platform::KeyEvent& key) override;
-    // The window manager's close ends the program; its moves carry the
-    // whole console along.
-    void CloseRequested() override;
+    // The window manager's moves carry the whole console along.
     void Moved(QPoint from, QPoint to) override;
     // A file dropped on the window opens as Open would open it.
     bool AcceptsFileDrop() override { return OpenAllowed(); }

@@ -3,6 +3,7 @@
 
 #include "console/display.h"
 #include "console/texts.h"
+#include "platform/scheduler.h"
 #include "windows/command_buttons.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
@@ -14,7 +15,16 @@ void TfMain::StartResolution()
     Grid.Enabled = false;
     fNumberButtons->EnableNumbers(false);
     SelectedNumber = 0;
-    if (!sudoku_->Solve()) {
+    // Off the user-interface thread, so that the windows still repaint and
+    // the ways out still work during a long search; nothing else of ours is
+    // handled until it has ended, and nothing touches the puzzle meanwhile.
+    SearchEnd end = SearchEnd::Stopped;
+    const bool ran = platform::TheScheduler().RunOffThread(
+        [this, &end](const std::atomic<bool>& stop) { end = sudoku_->Search({.stop = &stop}); });
+    if (!ran) {
+        return; // the program is ending
+    }
+    if (end != SearchEnd::Solved) {
         PostRender(Handle(), idUnsolvable, 0);
         return;
     }

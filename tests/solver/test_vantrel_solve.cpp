@@ -2,11 +2,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,28 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Puzzles as one line of 81 cells.
+const std::string EmptyLine(81, '.');
+const std::string ClashLine = "11" + std::string(79, '0');
+// No solution, found out at once.
+const std::string StuckLine = "012345670800000000000000000900000000" + std::string(45, '0');
+// No solution, and far more than a minute to find that out.
+const std::string SlowLine = "000005080000601043000000000010500000000106000300000005530000061000000004000000000";
+// A million and a half placements.
+const std::string MidLine = "070000000160097000000026000807002000000781000000003080002800000000260000390070500";
+// One solution.
+const std::string UniqueLine = "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79";
+const std::string UniqueSolution = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
+const std::string EmptySolution = "123456789456789123789123456214365897365897214897214365531642978642978531978531642";
+
+// The nine rows of an 81-digit solution, as the default output shows them.
+std::string GridRows(const std::string& digits)
+{
+    std::string text;
+    for (int r = 0; r < 9; ++r) text += digits.substr(static_cast<std::size_t>(r) * 9, 9) + "\n";
+    return text;
+}
 
 struct SolveRun {
     int status;
@@ -44,9 +68,9 @@ struct Puzzles {
         Write("clash", "110000000\r\n" + Rows(8, "000000000"));
         // A million and a half placements: long enough for later files to
         // finish first when several are solved at once.
-        Write("mid", Grid("070000000160097000000026000807002000000781000000003080002800000000260000390070500"));
+        Write("mid", Grid(MidLine));
         // No solution, and far more than a minute to find that out.
-        Write("slow", Grid("000005080000601043000000000010500000000106000300000005530000061000000004000000000"));
+        Write("slow", Grid(SlowLine));
     }
     ~Puzzles() { fs::remove_all(dir); }
     static std::string Rows(int n, const std::string& row)
@@ -73,7 +97,7 @@ struct Puzzles {
 std::string Masked(const std::string& out)
 {
     static const std::regex console("(Processing time : ).*");
-    static const std::regex tsv("^((?:[^\t\n]*\t){4})[^\t\n]*", std::regex::multiline);
+    static const std::regex tsv("^((?:[^\t\n]*\t){4})[0-9.]+", std::regex::multiline);
     return std::regex_replace(std::regex_replace(out, console, "$1X"), tsv, "$1X");
 }
 
@@ -84,12 +108,13 @@ struct Started {
     int out = -1;
     std::string text;
 
-    explicit Started(const std::vector<std::string>& args)
+    explicit Started(const std::vector<std::string>& args, const std::string& input = "/dev/null")
     {
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0) return;
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&files, pipe_fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&files, pipe_fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&files, pipe_fds[0]);
@@ -242,28 +267,40 @@ TEST(VantrelSolve, GivesTheSameBytesWhateverTheTimeoutAndTheJobs)
 TEST(VantrelSolve, EndsOnASignalWithWhatWasPrinted)
 {
     Puzzles p;
+    p.Write("collection", EmptyLine + "\n" + ClashLine + "\n" + SlowLine + "\n" + EmptyLine + "\n");
+    p.Write("head", EmptyLine + "\n" + ClashLine + "\n");
     struct Case {
         int signal;
         int status;
-        std::string format;
-        std::string last_line; // of the files before the slow one
+        std::string options;
+        std::string last_line; // of the puzzles before the slow one
     };
     const std::vector<Case> cases = {
         {SIGINT, 130, "--tsv", p("clash") + "\tinvalid\t-\t-\t-\t-\n"},
         {SIGTERM, 143, "", "repeats a digit of its row, column or box\n"},
+        {SIGINT, 130, "--lines --tsv", "-:2\tinvalid\t-\t-\t-\t-\n"},
+        {SIGTERM, 143, "--lines", "conflicts with the 1 at row 1, column 1\n"},
     };
     for (const Case& c : cases) {
-        // Two workers: the last file is solved while the slow one runs, and
-        // must not show.
-        std::vector<std::string> args = {"-j", "2", p("empty"), p("clash"), p("slow"), p("empty")};
-        if (!c.format.empty()) args.insert(args.begin(), c.format);
-        Started run(args);
+        // Two workers: the last puzzle is solved while the slow one runs,
+        // and must not show.
+        const bool lines = c.options.starts_with("--lines");
+        std::vector<std::string> args;
+        std::istringstream options(c.options);
+        for (std::string option; options >> option;) args.push_back(option);
+        args.insert(args.end(), {"-j", "2"});
+        if (lines) {
+            args.push_back("-");
+        } else {
+            args.insert(args.end(), {p("empty"), p("clash"), p("slow"), p("empty")});
+        }
+        Started run(args, lines ? p("collection") : "/dev/null");
         ASSERT_GT(run.pid, 0);
         ASSERT_TRUE(run.ReadUntil(c.last_line)) << run.text;
         kill(run.pid, c.signal);
-        EXPECT_EQ(run.Finish(), c.status) << c.signal;
-        const SolveRun before = Solve(c.format + " " + p("empty") + " " + p("clash"));
-        EXPECT_EQ(Masked(run.text), Masked(before.out)) << c.signal;
+        EXPECT_EQ(run.Finish(), c.status) << c.signal << " " << c.options;
+        const SolveRun before = Solve(c.options + " " + (lines ? "- < " + p("head") : p("empty") + " " + p("clash")));
+        EXPECT_EQ(Masked(run.text), Masked(before.out)) << c.signal << " " << c.options;
     }
 }
 
@@ -281,4 +318,235 @@ TEST(VantrelSolve, RejectsBadTimeoutsAndJobCounts)
             << run.out;
         EXPECT_NE(run.out.find("usage: vantrel-solve"), std::string::npos) << args;
     }
+}
+
+TEST(VantrelSolve, ReadsOtherProgramsFilesByTheirEnding)
+{
+    Puzzles p;
+    std::string framed; // as a .ss file frames it
+    for (int r = 0; r < 9; ++r) {
+        if (r == 3 || r == 6) framed += "---+---+---\n";
+        for (int c = 0; c < 9; ++c) framed += std::string(c == 3 || c == 6 ? "|" : "") + UniqueLine[r * 9 + c];
+        framed += "\n";
+    }
+    const std::string sdk =
+        "[Properties]\nAuthor=A 1999\n[Puzzle]\n" + GridRows(UniqueLine) + "[State]\n" + GridRows(std::string(81, '1'));
+    const struct {
+        std::string file;
+        std::string text;
+        std::string report; // the default output after the file's name
+    } cases[] = {
+        {"framed.ss", framed, GridRows(UniqueSolution)},
+        {"saved.sdk", sdk, GridRows(UniqueSolution)},
+        {"LOUD.SDK", "#A Somebody\n" + UniqueLine + "\n", GridRows(UniqueSolution)},
+        {"short.ss", UniqueLine.substr(1), "not a valid puzzle: 80 cells read, 81 needed\n"},
+        {"clash.sdk", ClashLine,
+         "not a valid puzzle: the 1 at row 1, column 2 conflicts with the 1 at row 1, column 1\n"},
+        // Our own format stays strict for every other name.
+        {"framed.txt", framed, "not a valid grid file: "},
+        {"saved.sdk.txt", sdk, "not a valid grid file: "},
+        {"line.txt", UniqueLine, "not a valid grid file: "},
+    };
+    for (const auto& c : cases) {
+        p.Write(c.file, c.text);
+        const SolveRun run = Solve(p(c.file));
+        EXPECT_EQ(run.out.substr(0, p(c.file).size() + 1 + c.report.size()), p(c.file) + "\n" + c.report) << c.file;
+        const bool valid = !c.report.starts_with("not a");
+        EXPECT_EQ(run.status, valid ? 0 : 1) << c.file;
+        const SolveRun tsv = Solve("--tsv " + p(c.file));
+        EXPECT_EQ(Masked(tsv.out), p(c.file) + (valid ? "\tvalid\tsolved\t4208\tX\t" + UniqueSolution + "\n"
+                                                      : "\tinvalid\t-\t-\t-\t-\n"))
+            << c.file;
+    }
+}
+
+TEST(VantrelSolve, ReadsEachLineOfACollectionAsAPuzzle)
+{
+    Puzzles p;
+    p.Write("a.txt", "# a collection\n"
+                     "% its source\n" +
+                         UniqueLine +
+                         " 1.2 a rating\n"
+                         "\n"
+                         "  \t\n"
+                         "  # an indented comment\n" +
+                         UniqueLine.substr(1) + "\n" + EmptyLine + "|" + UniqueLine + "\n");
+    p.Write("b.sdk", ClashLine + "\r\n" + StuckLine + "\r" + UniqueLine); // every file is a collection here
+    p.Write("in", "#\n" + EmptyLine + "\n");
+    const std::string a = p("a.txt"), b = p("b.sdk");
+    struct Row {
+        std::string name;
+        std::string tsv;     // the fields after the name, the seconds masked
+        std::string console; // the default output after the name
+    };
+    const std::vector<Row> rows = {
+        {a + ":3", "valid\tsolved\t4208\tX\t" + UniqueSolution, GridRows(UniqueSolution) + "SetValues count : 4208\n"},
+        {a + ":7", "invalid\t-\t-\t-\t-", "not a valid puzzle: 80 cells read, 81 needed\n"},
+        {a + ":8", "valid\tsolved\t391\tX\t" + EmptySolution, GridRows(EmptySolution) + "SetValues count : 391\n"},
+        {b + ":1", "invalid\t-\t-\t-\t-",
+         "not a valid puzzle: the 1 at row 1, column 2 conflicts with the 1 at row 1, column 1\n"},
+        {b + ":2", "valid\tunsolvable\t0\tX\t-",
+         "the grid cannot be resolved: no completion exists\nSetValues count : 0\n"},
+        {b + ":3", "valid\tsolved\t4208\tX\t" + UniqueSolution, GridRows(UniqueSolution) + "SetValues count : 4208\n"},
+        {"-:2", "valid\tsolved\t391\tX\t" + EmptySolution, GridRows(EmptySolution) + "SetValues count : 391\n"},
+    };
+    std::string tsv, console;
+    for (const Row& row : rows) {
+        tsv += row.name + "\t" + row.tsv + "\n";
+        const bool timed = row.console.find("SetValues") != std::string::npos;
+        console +=
+            (console.empty() ? "" : "\n") + row.name + "\n" + row.console + (timed ? "Processing time : X\n" : "");
+    }
+    const std::string files = a + " " + b + " - < " + p("in");
+    const SolveRun tsv_run = Solve("--lines --tsv " + files);
+    EXPECT_EQ(tsv_run.status, 1);
+    EXPECT_EQ(Masked(tsv_run.out), tsv);
+    const SolveRun console_run = Solve("--lines " + files);
+    EXPECT_EQ(console_run.status, 1);
+    EXPECT_EQ(Masked(console_run.out), console);
+
+    // A file that cannot be read is named with the reason; the others are
+    // still solved, in their place.
+    const SolveRun missing = Solve("--lines --tsv " + p("nope") + " " + files);
+    EXPECT_EQ(Masked(missing.out),
+              "vantrel-solve: " + p("nope") + ": No such file or directory\n" + Masked(tsv_run.out));
+    const SolveRun folder = Solve("--lines --tsv " + p.dir.string());
+    EXPECT_EQ(folder.out, "vantrel-solve: " + p.dir.string() + ": Is a directory\n");
+    EXPECT_EQ(folder.status, 1);
+}
+
+TEST(VantrelSolve, KeepsOnlyTheStartOfALongLine)
+{
+    Puzzles p;
+    // The CR of the first line ends the second buffer of 64 KiB, its LF
+    // begins the third; the 81 cells after 128 KiB of layout are not kept,
+    // and a line whose kept start is blank is skipped.
+    const std::string long_line = std::string(2 * 65536 - 1 - 81, 'x') + EmptyLine;
+    p.Write("long", long_line + "\r\n" + EmptyLine + "\n" + std::string(200000, ' ') + "#\n" + EmptyLine);
+    const SolveRun run = Solve("--lines --tsv - < " + p("long"));
+    EXPECT_EQ(Masked(run.out), "-:1\tinvalid\t-\t-\t-\t-\n"
+                               "-:2\tvalid\tsolved\t391\tX\t" +
+                                   EmptySolution + "\n-:4\tvalid\tsolved\t391\tX\t" + EmptySolution + "\n");
+}
+
+namespace {
+
+// The peak resident memory of a run, in KiB, with its output thrown away.
+long PeakKiB(const std::vector<std::string>& args)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(VANTREL_SOLVE_PATH)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, VANTREL_SOLVE_PATH, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(VantrelSolve, ReadsACollectionInBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks in quarantine and adds its
+    // shadow, so the peak says nothing about the program's own memory.
+    GTEST_SKIP() << "the peak is measured in the plain build";
+#endif
+    Puzzles p;
+    // A line of 16 MiB and 80,000 puzzles: neither the line nor the reports
+    // may stay in memory. Written a piece at a time: a child's peak counts
+    // its parent's before the exec.
+    {
+        std::ofstream out(p("big"), std::ios::binary);
+        const std::string piece(1 << 16, '7');
+        for (int i = 0; i < 256; ++i) out << piece;
+        out << "\n";
+        for (int i = 0; i < 80000; ++i) out << EmptyLine << "\n";
+    }
+    const long peak = PeakKiB({"--lines", "-j", "2", p("big")});
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 16 * 1024);
+}
+
+TEST(VantrelSolve, GivesTheSameBytesOfACollectionWhateverTheJobs)
+{
+    Puzzles p;
+    // More puzzles than are ever between their reading and their printing,
+    // and a few slow ones for the quick ones to pass.
+    {
+        std::ofstream out(p("many"), std::ios::binary);
+        for (int i = 0; i < 5000; ++i) {
+            out << (i % 1000 == 17 ? MidLine
+                    : i % 7 == 3   ? UniqueLine.substr(i % 80)
+                    : i % 2        ? UniqueLine
+                                   : EmptyLine)
+                << (i % 100 == 0 ? "\n# a comment\n" : "\n");
+        }
+    }
+    for (const std::string format : {"--tsv ", ""}) {
+        const SolveRun one = Solve("--lines -j 1 " + format + p("many"));
+        EXPECT_EQ(one.status, 1);
+        EXPECT_NE(one.out.find(p("many") + ":5050"), std::string::npos) << "every puzzle is printed";
+        for (const std::string options : {"-j 4 ", "-j 3 --timeout 60 "}) {
+            const SolveRun run = Solve("--lines " + options + format + p("many"));
+            EXPECT_EQ(run.status, one.status) << options << format;
+            EXPECT_TRUE(Masked(run.out) == Masked(one.out)) << options << format;
+        }
+    }
+}
+
+TEST(VantrelSolve, CountsTheSolutionsUpToTwo)
+{
+    Puzzles p;
+    struct Case {
+        std::string line;
+        std::string tsv;     // the fields after the name, the seconds masked
+        std::string console; // the lines between the outcome and the figures
+    };
+    const std::vector<Case> cases = {
+        {UniqueLine, "valid\tsolved\t\\d+\tX\t" + UniqueSolution + "\t1", "Solutions : 1\n"},
+        {EmptyLine, "valid\tsolved\t\\d+\tX\t" + EmptySolution + "\t2", "Solutions : 2 or more\n"},
+        {StuckLine, "valid\tunsolvable\t0\tX\t-\t0", "Solutions : 0\n"},
+        {ClashLine, "invalid\t-\t-\t-\t-\t-", ""},
+        {SlowLine, "valid\ttimeout\t\\d+\tX\t-\t-", ""},
+    };
+    for (const Case& c : cases) {
+        p.Write("one", c.line + "\n");
+        const SolveRun tsv = Solve("--lines --count --timeout 0.02 --tsv " + p("one"));
+        EXPECT_TRUE(std::regex_match(Masked(tsv.out), std::regex(p("one") + ":1\t" + c.tsv + "\n"))) << tsv.out;
+        // The answer comes before the figures of the work that found it.
+        const SolveRun console = Solve("--lines --count --timeout 0.02 " + p("one"));
+        const std::size_t at = console.out.find("Solutions : ");
+        EXPECT_EQ(at == std::string::npos ? "" : console.out.substr(at, console.out.find('\n', at) + 1 - at),
+                  c.console);
+        if (!c.console.empty()) {
+            EXPECT_NE(console.out.find(c.console + "SetValues count : "), std::string::npos) << console.out;
+        }
+    }
+
+    // Files too; the placements cover the whole count.
+    const SolveRun counted = Solve("--tsv --count " + p("empty"));
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_match(counted.out, m, std::regex(".*\tvalid\tsolved\t(\\d+)\t[0-9.]+\t" + EmptySolution + "\t2\n")))
+        << counted.out;
+    EXPECT_GT(std::stoll(m[1]), 391);
+}
+
+TEST(VantrelSolve, HelpListsEveryOption)
+{
+    const SolveRun run = Solve("--help 2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    for (const std::string option : {"--tsv", "--lines", "--count", "--timeout SECONDS", "-j N", "-h, --help"}) {
+        EXPECT_NE(run.out.find("\n  " + option + " "), std::string::npos) << option << "\n" << run.out;
+    }
+    EXPECT_EQ(Solve("-h 2>/dev/null").out, run.out);
 }

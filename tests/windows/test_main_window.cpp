@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -97,6 +98,10 @@ const Rows Solution = {"534678912", "672195348", "198342567", "859761423", "4268
 // which column 8 already has.
 const Rows Unsolvable = {"123456780", "000000009", "000000000", "000000000", "000000000",
                          "000000000", "000000000", "000000000", "000000000"};
+// Cannot be finished either: the last cell can only hold 9, which its row
+// has already; the search finds that out only there, and would take ages.
+const Rows Endless = {"000000001", "000000002", "000000003", "000000004", "000000005",
+                      "000000006", "000000007", "000000008", "900000000"};
 
 std::string FileText(const Rows& rows, const char* line_end = "\r\n")
 {
@@ -1180,6 +1185,33 @@ TEST_F(MainWindow, IgnationOnAnUnsolvableGridRefusesAndGivesTheControlsBack)
     EXPECT_EQ(GridTexts(), Joined(Unsolvable));
     EXPECT_EQ(ModelCells(), Joined(Unsolvable));
     EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0);
+}
+
+// The program ends in the middle of a search (the eye's double click, a
+// close): the search stops at its first look at the stop, nothing more of
+// the solve happens, and the puzzle is left as it was given.
+TEST_F(MainWindow, IgnationLeftByTheEndOfTheProgramStopsTheSearchAndRevealsNothing)
+{
+    OpenControls();
+    LoadFile(WriteFile("endless.txt", FileText(Endless)));
+    session.Clock().off_thread = [&](const auto& work) {
+        const std::atomic<bool> stop{true};
+        work(stop);
+        session.Desktop().Quit();
+        return false;
+    };
+    const Mark go = Here();
+    Click(Ignation);
+    EXPECT_TRUE(session.Ended());
+    // Whatever the clock would still bring.
+    session.Clock().RunUntilQuiet(60000);
+    EXPECT_EQ(fMain->Sudoku().SetCount, 65536);
+    EXPECT_TRUE(Events("fMain", 20, "", go).empty());
+    EXPECT_TRUE(Events("fMain", 21, "", go).empty());
+    EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP"}));
+    EXPECT_EQ(ConsoleText(), "Starting resolution\n\u00a4");
+    EXPECT_EQ(GridTexts(), Joined(Endless));
+    EXPECT_EQ(ModelCells(), Joined(Endless));
 }
 
 // ------------------------------------------------------------- quick hands
