@@ -46,9 +46,16 @@ constexpr const char* Usage =
     "  --timeout SECONDS  stop the search of a puzzle after SECONDS (a decimal number, e.g. 0.5)\n"
     "  -j N               solve up to N puzzles at once (default: one per processor)\n"
     "  -h, --help         print this help and exit\n"
+    "  --version          print the version and exit\n"
     "  --                 every argument after it is a file\n"
     "A file is nine lines of nine digits, '0' for an empty cell; a file ending in .sdk or .ss\n"
     "(any case) holds one puzzle as other programs write it, frames and comments allowed.";
+
+constexpr const char* Version = "vantrel-solve " VANTREL_VERSION "\n"
+                                "Copyright (C) 2026 The Vantrel developers\n"
+                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                                "This is free software: you are free to change and redistribute it.\n"
+                                "There is NO WARRANTY, to the extent permitted by law.";
 
 struct Options {
     bool tsv = false;
@@ -634,6 +641,9 @@ int main(int argc, char** argv)
             options.count = true;
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
+            return 0;
+        } else if (in_options && arg == "--version") {
+            std::printf("%s\n", Version);
             return 0;
         } else if (in_options && (arg == "--timeout" || arg.starts_with("--timeout="))) {
             const auto text = value("--timeout", 10);

@@ -63,6 +63,10 @@ for program in "$@"; do
     # No operand at all.
     expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- puzzle.txt
     ;;
+  vantrel-solve)
+    # A file at least.
+    expect "$program" 2 "" "$usage" --
+    ;;
   vantrel-stage)
     # Exactly one script; after "--" a name starting with a dash is one.
     expect "$program" 2 "" "$usage" --

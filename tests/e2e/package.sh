@@ -115,7 +115,7 @@ if dpkg-query -W -f='${Status}' vantrel 2>/dev/null | grep -q 'install ok instal
 fi
 installed_here=1
 dpkg -i "$deb" >"$E2E_WORK/dpkg.log" 2>&1 || e2e_fail "dpkg -i failed: $(cat "$E2E_WORK/dpkg.log")"
-for program in vantrel vantrel-stage; do
+for program in vantrel vantrel-solve vantrel-stage; do
   got=$(env -u DISPLAY "/usr/games/$program" --version | head -n 1)
   [ "$got" = "$program $version" ] || e2e_fail "/usr/games/$program --version says '$got', not '$program $version'"
 done

@@ -545,8 +545,18 @@ TEST(VantrelSolve, HelpListsEveryOption)
 {
     const SolveRun run = Solve("--help 2>/dev/null");
     EXPECT_EQ(run.status, 0);
-    for (const std::string option : {"--tsv", "--lines", "--count", "--timeout SECONDS", "-j N", "-h, --help"}) {
+    for (const std::string option :
+         {"--tsv", "--lines", "--count", "--timeout SECONDS", "-j N", "-h, --help", "--version"}) {
         EXPECT_NE(run.out.find("\n  " + option + " "), std::string::npos) << option << "\n" << run.out;
     }
     EXPECT_EQ(Solve("-h 2>/dev/null").out, run.out);
+}
+
+TEST(VantrelSolve, VersionNamesTheProgramItsVersionAndLicence)
+{
+    // On standard output alone, and ahead of any file: nothing is solved.
+    const SolveRun run = Solve("--version /nonexistent 2>/dev/null");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with(std::string("vantrel-solve ") + VANTREL_VERSION + "\n")) << run.out;
+    EXPECT_NE(run.out.find("GNU GPL version 3 or later"), std::string::npos) << run.out;
 }
