@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Vantrel: the two commands of the quick start, and the rest.
 #   make run        install what is missing, build, start the program (with
 #                   no display: say so and show the demo instead)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare Qt window of the main window's size, centred on the screen: what
 // any Qt program costs to start and to hold, next to which vantrel's own
 // figures are read.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puzzles per second over a collection of one-line puzzles that qqwing makes:
 # vantrel-solve --lines with one worker per processor next to qqwing --solve
 # (one thread) on the same puzzles in the same run, each also per second of

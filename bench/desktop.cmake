@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program on a real X server (bench/desktop_bench.sh): start to the
 # first frame and peak memory next to a bare Qt window, CPU while the door
 # opens and while idle. build/bench/desktop_bench runs it, so that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-program figures on a real X server (Xvfb, xcompmgr, openbox,
 # PulseAudio on a null sink), each next to a bare Qt window measured in the
 # same run:

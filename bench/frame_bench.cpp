@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame of the main window (700x505): reset the Surface to the Background,
 // blend a window-sized picture over it at a constant alpha, hand the Surface
 // to the presenter. Measured next to a plain copy of the same bytes; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frame_probe: how long a program takes from its start to its first frame on
 // the screen, that is until the screen's pixel at X, Y changes.
 //   frame_probe X Y TIMEOUT_MS PROGRAM [ARGS...]

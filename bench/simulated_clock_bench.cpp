@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ten simulated minutes of several windows running 40 ms sequences back to
 // back, each answering its end by starting the next: how much faster than
 // real time the simulated clock runs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search on grids that are heavy for a row-major backtracking search,
 // reported as placements per second.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound effects: decoding per second of audio, CPU while five sounds play,
 # start latency. Uses the program's sounds and the sound tests' fixtures.
 find_package(Qt6 REQUIRED COMPONENTS Core)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What sounds cost: decoding per second of audio, the CPU of the whole
 // process while five sounds play (the door's lock clicks), and the time from
 // PlaySound to the sound's first samples handed to the device.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds the program's images, sounds, string table and console font into an
 # executable, uncompressed, so they can be read in place under ":/res/".
 set(VANTREL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Initial cache of the fuzzing build (cmake -C fuzz/config.cmake ...): clang,
 # every source instrumented for libFuzzer's coverage, AddressSanitizer and
 # UndefinedBehaviorSanitizer; no tests or benchmarks.

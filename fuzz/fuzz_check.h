@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failed property ends the run like a crash, so that libFuzzer keeps the
 // input that shows it. The message goes where the sanitizers report, which
 // stays open when a fuzzer runs with the target's stderr closed.

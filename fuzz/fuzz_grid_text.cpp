@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid text reader against any bytes. Beyond not crashing:
 // - after every digit the model accepts, the model is consistent (its free
 //   masks and candidates agree with its cells, no digit twice in a unit);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding PNG bytes into a premultiplied bitmap, the path of every image
 // the windows load. Beyond not crashing: bytes that do not decode give
 // EInvalidImage and nothing else, and a decoded bitmap is a real 32-bit

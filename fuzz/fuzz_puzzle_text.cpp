@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The foreign puzzle reader against any bytes. Beyond not crashing or
 // hanging:
 // - a puzzle read is one the rules allow: its digits all place in a model;

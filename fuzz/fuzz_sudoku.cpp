@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle model driven by any sequence of SetCell, ClearCell, Reset and
 // Solve, against a plain array of digits. Beyond not crashing:
 // - SetCell accepts exactly what the rules allow, and the model's invariants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAVE parser and the sound sources (PCM, and MP3 through mpg123)
 // against any bytes. Beyond not crashing:
 // - what ParseWave gives lies inside the file and is something we can play;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold of a puzzle model between any two calls: every free mask
 // is the full mask less the digits its unit holds, an empty cell offers
 // every digit, a cell filled through SetCell every digit but its own and a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation beyond the programs (their install rules sit with their
 # targets): the desktop entry, the icon at each size, the AppStream metainfo
 # and the manual pages. The Debian package (debian/, make package) installs

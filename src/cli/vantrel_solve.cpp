@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-solve: solves puzzles with the program's own model and search.
 // Several puzzles are solved at once, one model per worker thread; the
 // results are printed in the order of the puzzles, each as soon as those

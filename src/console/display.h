@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status console: a small stay-on-top window that types the program's
 // messages in green on black, one character every 50 ms, always followed by
 // the cursor mark. Other windows only queue text and return at once.

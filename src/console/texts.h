@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's console texts, from the string table compiled into the
 // executable (resources/strings.tsv): KEY, a tab, the text; "\r" in the
 // table is a carriage return, the console's line break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 32-bit bitmaps: premultiplied ARGB32, that is blue, green, red, alpha bytes
 // in memory on this platform, rows from the top. Whoever makes one owns it.
 #pragma once

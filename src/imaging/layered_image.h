@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole look of one layered window: the Surface it shows, the Background
 // that clearing returns to, and a stack of saved backgrounds.
 #pragma once

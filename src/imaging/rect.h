@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectangles are Left, Top, Right, Bottom in window pixels with Right and
 // Bottom exclusive. QRect's right() and bottom() are inclusive, so build them
 // with Rect() and read the exclusive edges with RectRight() and RectBottom().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programming errors (a missing resource, a surface for no window, an empty
 // background stack) throw this. Event dispatch catches it, shows the
 // application's error report and carries on.

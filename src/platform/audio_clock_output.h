@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An output that plays nothing aloud: the play position is the scheduler's
 // time since the start. The stage plays on it under the simulated clock; the
 // desktop falls back to it when no audio device is there, so every sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent past of a playing sound, for its level: the peak of every
 // decoded frame (the larger of its two sides) in a ring that reaches back a
 // little further than the device buffers ahead.

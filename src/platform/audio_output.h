@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where sounds are heard: the sound server on the desktop, a clock when there
 // is no device (or in the stage). A sound is handed over as a source that is
 // decoded while it plays; its level and its end come from the decoded samples

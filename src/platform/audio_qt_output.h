@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's output: every sound gets its own QAudioSink on the default
 // device, fed in push mode by an audio thread of ours, so a blocking pause
 // of the user-interface thread never starves playback. That thread also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window system as the program sees it: borderless windows placed at
 // exact screen positions, their input, dialogs, the error report and the end
 // of the program. The desktop side uses real Qt windows on X11; the stage

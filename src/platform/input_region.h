@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixels of a surface that take the mouse: alpha above 0. Built from
 // runs on each scan line (Qt's own alpha mask keeps only alpha >= 128).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real desktop: top-level Qt windows on X11.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop side of the scheduler: Qt posted events handled one at a time
 // in posting order, real threads for sequences, QTimers, a real sleep.
 // Create it after the application object; it is meant to live until the

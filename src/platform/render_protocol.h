@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render message on the wire: the phase of a message and the packing of
 // Id, phase, Step and Count into its wParam, and the names of a window's
 // Ids for traces. Everything that posts or reads a render message (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thread behind a stepping sequence on the desktop: posts begin, the
 // steps with a pause after each, then the end, and frees itself.
 #pragma once

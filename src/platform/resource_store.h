@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The images, sounds and font compiled into the executable, found by name
 // without regard to case ("Nb5_big" finds NB5_BIG). Every file under the
 // resource prefix ":/res/" is listed by its base name without extension.

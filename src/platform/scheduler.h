@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam through which the program waits, measures time and posts
 // across threads. The desktop implements it with Qt's event loop and real
 // threads; the stage with a simulated clock and one ordered agenda, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide services the program reaches without being handed them:
 // the scheduler, the desktop, the audio output, the clock the solver
 // measures its searches on and the listener told of every sound. They are

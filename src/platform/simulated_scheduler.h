@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated side of the scheduler: a virtual clock and one ordered
 // agenda, single-threaded and deterministic.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated side of the desktop: a virtual screen on which windows are
 // composed by z-order with their constant alpha, and where clicks go to the
 // topmost window whose pixel there is not fully transparent, as on a real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a layered surface is shown: a window of a fixed outer size that
 // presents a premultiplied ARGB32 image with a window-wide constant alpha.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text console's widgets: a frame around a read-only QTextEdit, made
 // here so that no other layer builds Qt widgets.
 #include <QAbstractTextDocumentLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The base of every layered window: its surface, its render messages, its
 // speed buttons and the helpers every animation uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Values that change over the steps of a sequence, and rectangle centring.
 #pragma once
 

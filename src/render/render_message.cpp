@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/render_message.h"
 
 void PostRender(platform::WindowHandle window, std::uint8_t id, std::uint32_t data)

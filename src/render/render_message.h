@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message behind every animation and hand-off between windows: an Id,
 // a phase, the step of a timed sequence and a 32-bit Data, packed as the
 // four bytes of wParam and lParam.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speed button of the layered windows. The window never shows the
 // button's own painting, so the button tells its window by render messages
 // when its look may have changed: idPressed on a press (the beep),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A duration in seconds as the console shows it: two decimals and the
 // largest unit (s, ms, µs, ns) that keeps the figure above one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grid files: reading the start of one, never more than a grid needs and
 // never hanging on a device or a pipe that has nothing to give; and writing
 // one whole or not at all.

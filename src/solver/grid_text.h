@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid text file: nine lines of nine digits, '0' for an empty cell.
 #pragma once
 

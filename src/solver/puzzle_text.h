@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puzzle texts as other programs and web pages give them, read leniently.
 //
 // - The text is read line by line; lines end at LF, CR LF or a lone CR.

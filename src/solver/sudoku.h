@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle: 81 cells and, for every row, column and box, the digits still
 // free there. The backtracking search is part of the same class so that its
 // inner loop works on the masks directly.

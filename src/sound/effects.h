@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound effects: plays a sound resource for a window and tells that window
 // how it goes, with render messages of the sound phases (Step and Count 0):
 // the start while PlaySound runs, the level every 40 ms while it plays, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound resources decoded while they play, straight from the bytes in the
 // executable: nothing is copied, nothing is decoded ahead.
 #pragma once

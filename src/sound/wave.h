@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RIFF WAVE files of the sound resources, read in place: which codec,
 // how many channels at what rate, and where the samples lie.
 #pragma once

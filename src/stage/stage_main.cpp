@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-stage: runs the whole program headless under a simulated clock,
 // driven by a script, and prints a transcript.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole program run headless under the simulated clock: the simulated
 // scheduler, the virtual desktop and the clock-driven audio output, and the
 // script language of vantrel-stage. Needs a QApplication on the offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command panel: Load, Save, New and Ignation, lit one by one when the
 // controls are activated.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The door panel: a sliding pad over the main window's grid. Opening runs
 // the lock lights and slides the pad down, then tells the main window;
 // closing runs the same backwards. It takes no input of its own.

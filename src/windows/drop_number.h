@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drop effect: a short-lived window over a grid cell that zooms the big
 // digit down onto the cell and lets a ripple spread from it, or, for delete,
 // closes a ripple in on the cell. It releases itself when its last sequence

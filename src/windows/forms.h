@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows, one instance each, created by the main block in the
 // order fMain, fNumberButtons, fCommandButtons, fDoor, fDisplay, fHAL and
 // destroyed when the message loop ends. Windows act on each other by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eye panel: speaks the voice lines the other windows ask for and glows
 // with their loudness, lights the eye up at start, and carries the power-off
 // through the song, the fade and the star to the end of the program.

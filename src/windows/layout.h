@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's geometry in one place: the main window and what lies on it,
 // where the satellites stand around it, the sizes of the other windows and
 // the places of the panels' buttons. The windows, the art tool and the tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel: the sudoku-solving talking-machine console on the desktop.
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's construction, its arrangement of the console, its buttons
 // and the power choreography: opening, closing and switching off.
 #include "windows/main_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the grid, the OFF and PLAY buttons, and the main window's
 // share of the opening, closing and power-off choreography; grid editing,
 // grid files and the solve with its reveal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grid files and the clipboard: a new grid, loading one (from a file, a
 // drop or the clipboard), saving and copying it.
 #include "windows/main_form.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grid editing: the pointer and the keys on the grid, the drops and their
 // cues, the cells' digits.
 #include "windows/main_form.h"

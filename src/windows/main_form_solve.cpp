@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solve and the reveal of the cells it filled.
 #include "windows/main_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points a stage script or a test may name in a window instead of
 // giving coordinates: a button by its name (`bPlay`, `bNb5`, `SpeedButton1`,
 // `bIgnation`) and, in the main window, a cell of the grid (`cell COL ROW`,

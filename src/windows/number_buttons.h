@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number palette: nine digit buttons and a delete button under a cover
 // that fades and slides away when the controls are activated.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/panel_buttons.h"
 
 #include "imaging/rect.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the palette and the command panel do alike: a row of buttons made
 // from a table, sockets drawn under them at start-up, one button per step
 // when they light or switch off, and a dark button shown as its socket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main block: creates the six windows in their order, shows
 // the main window (which arranges the others) and, at the end, destroys them.
 #pragma once

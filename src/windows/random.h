@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pseudo-random generator: a linear congruential generator,
 // seeded once at start, so a run under the simulated clock repeats exactly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every image of the program: its name and size, its PNG form, and the
 // pixel properties the windows rely on.
 #include <gtest/gtest.h>

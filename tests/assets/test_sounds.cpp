@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sound of the program: its name, its format and its length.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widgets need an application object; the tests run headless.
 #include <QApplication>
 #include <QLocale>

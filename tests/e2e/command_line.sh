@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The programs' own options in the usual GNU form: --help (a usage line, one
 # line per option) and --version on standard output with status 0, answered
 # without a display; an unknown option or a wrong operand: the usage on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared by the end-to-end tests: a private desktop (tools/desktop-session),
 # the program under test, screenshots polled until a condition holds, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layered windows on a real X server with a compositor and a window
 # manager: per-pixel blending with what lies below, clicks through
 # transparent pixels, and the satellites' stay-on-top switched with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in the middle of a search that would run for ages, on a
 # real X server (Xvfb with xcompmgr, openbox and PulseAudio on a null sink):
 # the windows still repaint, clicks meanwhile change nothing, and the eye's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # With no X display the program says so in one line and ends with status 1:
 # no abort, no core dump, nothing on standard output.
 #   no_display.sh VANTREL

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package:
 #  - cmake --install lays out the programs, the desktop entry, the icon at
 #    every size, the AppStream metainfo and the manual pages; the metainfo

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puzzles in from the keyboard and the clipboard on a real X server: digits
 # typed on the grid (with the arrow keys between them), the grid copied with
 # Ctrl+C and read back from the X clipboard, a puzzle pasted with Ctrl+V from

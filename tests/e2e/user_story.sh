@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a real X server, used as a user would: power-on, Play,
 # a 5 dropped on the grid through the open door, Ignation and the reveal,
 # then a double click on the eye ends it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a real window manager (openbox on Xvfb, with
 # xcompmgr), handled as a person would: what the window lists show, double
 # clicks on the eye with the other buttons, moves of the main window by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grid files at the edges of what a path can be, loaded and saved through
 // the whole program on the stage: a folder, a pipe, an endless device, a
 // huge file, a file or folder the user may not touch, a full disk. Each must

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the small PNG files the imaging tests load from the test resources.
 
 Run from anywhere: python3 tests/imaging/make_fixtures.py

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monkey soak: a long stretch of random but seeded use of the whole
 // program on the stage, checked after every action. The monkey clicks and
 // double-clicks anywhere (never on OFF, never a double click on the eye),

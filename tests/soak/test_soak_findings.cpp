@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the monkey soak found, kept as plain stories on the stage.
 //
 // A clearing (delete dropped on a digit) still fading when New and Ignation

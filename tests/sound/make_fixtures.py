@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the small sound fixtures of the sound tests into fixtures/.
 
 The PCM files are computed here sample by sample, so their peaks are known

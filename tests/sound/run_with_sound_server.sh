@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a sound test program against a private PulseAudio with a null sink
 # ("server"), or with no sound server reachable at all ("none").
 #   run_with_sound_server.sh server|none PROGRAM [ARGS...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the sound tests share: the fixture sounds (tests/sound/fixtures, made
 // by make_fixtures.py) and a window that records the reports it receives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlaySound in real time: through QAudioSink on a sound server, or silently
 // on the clock when there is none. run_with_sound_server.sh starts a private
 // PulseAudio (VANTREL_SOUND_SERVER=1) or makes sure none is reachable (0).

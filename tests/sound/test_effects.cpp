@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlaySound and SoundLength under the simulated clock: the reports a window
 // receives, their timing and their levels, computed from the fixture sounds.
 #include <gtest/gtest.h>

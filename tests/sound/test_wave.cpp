@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading WAVE files in place and decoding them while they play.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a vantrel-stage script in a fresh working folder (with the grid files
 # that sit beside the script) and checks that its transcript holds the
 # expected lines in order.

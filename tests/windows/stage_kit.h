@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests on the stage share: the fixture with its simulated clock,
 // virtual desktop and transcript; the handled messages and sounds as
 // records; pixel differences and composed pictures; settling the clock while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number palette and the command panel under the simulated clock: their
 // start-up look, the stepped activation and deactivation, button redraws,
 // clicks and the requests they ignore or defer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The door panel on the stage: its start-up look, the opening and closing
 // chains with their lights, sounds and console lines, the looks at the ends
 // of the chains pixel for pixel, and requests that do not fit its state.

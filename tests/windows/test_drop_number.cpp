@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drop window under the simulated clock: the zoom onto the cell, the
 // ripples, the call to the main window, and the window releasing itself.
 #include <QImage>

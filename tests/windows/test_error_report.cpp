@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors on the way: whatever an event's handling throws reaches the error
 // report and the program goes on; a window that cannot be made at start-up
 // is reported and the start fails cleanly.

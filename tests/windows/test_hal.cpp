@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eye panel on the stage: the power-on, the glow of its voice lines, the
 // power-off chain to the end of the program, and the double click.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layered form base and its speed buttons, on a small form of their own.
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the stage, with the whole program around it: the start
 // and the arrangement, PLAY and OFF with their chains, grid editing, grid
 // files, and the solve with its reveal. Each test acts as a user would and

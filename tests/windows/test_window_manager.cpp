@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program on the stage under what a window manager does: the eye's
 // double click with each button, closes sent to each window, moves of the
 // main window (the console moves as one), and the drag by the panel.

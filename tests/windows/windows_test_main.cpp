@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests run headless: Qt's offscreen platform and the C locale.
 #include <QApplication>
 #include <QLocale>

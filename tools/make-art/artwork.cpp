@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's artwork: a black glossy machine with silver rims, a green
 // board, purple and blue lit buttons and a red eye. The places come from the
 // window layout (src/windows/layout.h: button places, the grid at 106,74,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel-make-art: draws the program's images and icon and writes them as
 // PNG files, byte for byte the same on every run.
 //

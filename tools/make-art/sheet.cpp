@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review sheet. The two stage views put the images together the way the
 // windows do (same places, same alphas), so the artwork can be judged as a
 // whole before the program runs.

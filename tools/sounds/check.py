@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the program's sounds against their table: format, length, loudness.
 
   check.py [FOLDER]      FOLDER defaults to resources/sounds

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Sings the machine's closing song: a waltz from a notes file, sung note by
 note by the console's voice over a small organ, and slowing down and sinking
 in pitch over its last bars as the power fails.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small RIFF WAVE fixes that ffmpeg and sox do not do for us.
 
   wavtool.py set-fact FILE SAMPLES   keep only fmt/fact/data chunks and make
