@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search on grids that are heavy for a row-major backtracking search,
-// reported as placements per second.
+// reported as placements per second: today's search (Search) and the one it
+// replaced (Baseline, bench/baseline_search.cpp) side by side on each grid.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "solver/grid_text.h"
+#include "baseline_search.h"
 #include "solver/sudoku.h"
 
 namespace {
@@ -16,7 +17,8 @@ struct Puzzle {
 };
 
 // The heaviest of 3,000 random puzzles of 20 to 26 givens for this search
-// (tens of millions of placements), a typical one, and the empty grid.
+// (tens of millions of placements), a typical one, the empty grid, and
+// puzzles of qqwing's that need hundreds of millions.
 constexpr Puzzle Puzzles[] = {
     {"empty", "000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
     {"typical", "400000500000000000005000006150024700000000240800000050500240609006007002084060070"},
@@ -25,21 +27,27 @@ constexpr Puzzle Puzzles[] = {
     {"heavy-66M", "000070000007010000000000000000003816000020004070100050000000620000006700605000109"},
 };
 
-void BM_Solve(benchmark::State& state)
+bool Load(const Puzzle& puzzle, TSudoku& givens)
+{
+    const std::string_view cells(puzzle.rows);
+    for (int i = 0; i < 81; ++i) {
+        if (cells[i] != '0' && !givens.SetCell(i % 9, i / 9, cells[i] - '0')) return false;
+    }
+    return true;
+}
+
+template <SearchEnd (*search)(TSudoku&)> void BM_Search(benchmark::State& state)
 {
     const Puzzle& puzzle = Puzzles[state.range(0)];
     TSudoku givens;
-    const std::string_view cells(puzzle.rows);
-    for (int i = 0; i < 81; ++i) {
-        if (cells[i] != '0' && !givens.SetCell(i % 9, i / 9, cells[i] - '0')) {
-            state.SkipWithError("bad puzzle");
-            return;
-        }
+    if (!Load(puzzle, givens)) {
+        state.SkipWithError("bad puzzle");
+        return;
     }
     std::int64_t placements = 0;
     for (auto _ : state) {
         TSudoku model = givens;
-        benchmark::DoNotOptimize(model.Solve());
+        benchmark::DoNotOptimize(search(model));
         placements += model.SetCount;
     }
     state.SetLabel(puzzle.name);
@@ -47,6 +55,22 @@ void BM_Solve(benchmark::State& state)
     state.counters["placements/s"] = benchmark::Counter(static_cast<double>(placements), benchmark::Counter::kIsRate);
 }
 
+SearchEnd Search(TSudoku& model)
+{
+    return model.Search({});
+}
+
+SearchEnd Baseline(TSudoku& model)
+{
+    return BaselineSearch(model, {});
+}
+
+void EachPuzzle(benchmark::internal::Benchmark* bench)
+{
+    bench->DenseRange(0, static_cast<int>(std::size(Puzzles)) - 1)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_Solve)->DenseRange(0, static_cast<int>(std::size(Puzzles)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Search<Search>)->Name("Search")->Apply(EachPuzzle);
+BENCHMARK(BM_Search<Baseline>)->Name("Baseline")->Apply(EachPuzzle);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "solver/search_priority.h"
 
@@ -119,28 +120,259 @@ std::uint8_t TSudoku::GetCell(int column, int row) const
 
 namespace {
 
-// One empty cell of the search, pointing straight at the three masks that
-// decide it (an empty cell's own candidates are always full).
-struct SearchSlot {
-    std::uint16_t* row;
-    std::uint16_t* col;
-    std::uint16_t* box;
-    std::uint8_t* value;
-};
-
-} // namespace
-
-namespace {
-
-constexpr std::int64_t StopCheckMask = (std::int64_t{1} << 16) - 1;
-
-bool StopWanted(const SearchControl& control, long double started)
-{
-    if (control.stop && control.stop->load(std::memory_order_relaxed)) {
-        return true;
+// The search fills the empty cells in reading order, digits in ascending
+// order, and counts every digit it places: that order and that count are
+// what the program reports, so no placement may be skipped or added. What is
+// shaped for speed is the cost of each one:
+// - A row at a time. While a row is being filled only the row's own digits
+//   change: what its column and box leave a cell stays as it is (a cell of
+//   the same row and box is kept apart by the row already). So a cell's
+//   candidates are one AND of a mask worked out on entering the row with the
+//   digits the row still lacks, kept in a register. A finished row is
+//   written into its columns and boxes, the rows below are searched, and the
+//   row is taken back.
+// - The next cell's candidates are worked out as a digit is placed. When
+//   there are none, the placement is counted and the next digit tried at
+//   once, without the step forward and back: about a third of all
+//   placements end so.
+// - What lies below a row depends only on the columns and the band's boxes
+//   as the row finds them, and the same ones come back by other paths (two
+//   rows trading digits in the same columns). A long search remembers the
+//   placements below a row that found nothing, and counts them at once when
+//   the row is reached that way again (RowMemory).
+// The control is looked at every 65,536 placements, except after the one
+// that completes the grid, as the search always has; placements counted at
+// once pass their multiples of 65,536 as if made one by one.
+class RowByRowSearch {
+public:
+    RowByRowSearch(const TSudoku& sudoku, const SearchControl& control, long double started)
+        : control_(control), started_(started), wanted_(control.solutions > 1 ? control.solutions : 1)
+    {
+        for (int i = 0; i < 9; ++i) {
+            col_free_[i] = sudoku.ColFree[i + 1];
+            box_free_[i] = sudoku.BoxFree[i + 1];
+        }
+        for (int r = 0; r < 9; ++r) {
+            RowCells& row = rows_[r];
+            row.lacks = sudoku.RowFree[r + 1];
+            for (int c = 0; c < 9; ++c) {
+                if (sudoku.Cells[r * 9 + c].Value == 0) {
+                    row.col[row.count] = static_cast<std::uint8_t>(c);
+                    row.box[row.count] = static_cast<std::uint8_t>(c / 3 + (r / 3) * 3);
+                    ++row.count;
+                    if (first_row_ < 0) first_row_ = r;
+                    last_row_ = r;
+                }
+            }
+        }
     }
-    return control.time_limit > 0 && PreciseTime() - started >= control.time_limit;
-}
+
+    SearchEnd Run()
+    {
+        const Outcome outcome = EnterRow<0>();
+        if (outcome == Outcome::Stopped) return SearchEnd::Stopped;
+        return found_ > 0 ? SearchEnd::Solved : SearchEnd::NoSolution;
+    }
+
+    std::int64_t Placements() const { return placements_; }
+    int Found() const { return found_; }
+
+    // The first solution's digit at the k-th empty cell of row r (0..8).
+    std::uint8_t SolutionDigit(int r, int k) const
+    {
+        const auto& solution = wanted_ > 1 ? first_ : placed_;
+        return static_cast<std::uint8_t>(std::countr_zero(unsigned{solution[r][k]}));
+    }
+
+    int EmptyCount(int r) const { return rows_[r].count; }
+    int EmptyColumn(int r, int k) const { return rows_[r].col[k]; }
+
+private:
+    enum class Outcome : std::uint8_t { Failed, Done, Stopped };
+
+    using Masks = std::array<std::uint16_t, 9>;
+
+    struct RowCells {
+        int count = 0;                     // empty cells, left to right:
+        std::array<std::uint8_t, 9> col{}; // their columns
+        std::array<std::uint8_t, 9> box{}; // and boxes, 0..8
+        std::uint16_t lacks = 0;           // the digits the givens leave the row
+    };
+
+    static constexpr std::int64_t LookMask = (std::int64_t{1} << 16) - 1;
+
+    // The row number is a template parameter: each row's loop is its own
+    // code, with its own branches for the processor to learn.
+    template <int R> Outcome EnterRow()
+    {
+        if constexpr (R == 9) {
+            ++found_;
+            if (found_ >= wanted_) return Outcome::Done;
+            // Counting on: the first solution is kept, and the search goes on
+            // as if the last cell had no further digit.
+            if (found_ == 1) first_ = placed_;
+            return Outcome::Failed;
+        } else {
+            if (rows_[R].count == 0) return EnterRow<R + 1>();
+            if (known_.empty() || R == first_row_ || !memory_[R].Worth()) return SearchRow<R>();
+            return SearchRowOnce<R>();
+        }
+    }
+
+    // SearchRow, or the placements it made when it last found the columns
+    // and boxes as they are now and nothing below.
+    template <int R> Outcome SearchRowOnce()
+    {
+        std::uint64_t key_low = 0, key_high = R + 1;
+        for (int c = 0; c < 7; ++c) key_low = key_low << 9 | col_free_[c] >> 1;
+        for (int c = 7; c < 9; ++c) key_high = key_high << 9 | col_free_[c] >> 1;
+        for (int b = R / 3 * 3; b < R / 3 * 3 + 3; ++b) key_high = key_high << 9 | box_free_[b] >> 1;
+        const std::uint64_t hash = key_low * 0x9E3779B97F4A7C15ull ^ key_high * 0xC2B2AE3D27D4EB4Full;
+        KnownRow& known = known_[(hash ^ hash >> 32) & (known_.size() - 1)];
+        if (known.key_low == key_low && known.key_high == key_high) {
+            memory_[R].spared += known.placements;
+            return Count(known.placements) ? Outcome::Failed : Outcome::Stopped;
+        }
+        const std::int64_t placements_before = placements_;
+        const int found_before = found_;
+        const Outcome outcome = SearchRow<R>();
+        if (outcome == Outcome::Failed && found_ == found_before) {
+            known = {key_low, key_high, placements_ - placements_before};
+        }
+        return outcome;
+    }
+
+    template <int R> [[gnu::noinline]] Outcome SearchRow()
+    {
+        const RowCells& row = rows_[R];
+        const int last = row.count - 1;
+        Masks fit; // what column and box leave each cell
+        for (int k = 0; k <= last; ++k) fit[k] = col_free_[row.col[k]] & box_free_[row.box[k]];
+        Masks& placed = placed_[R]; // the digit bit at each cell
+        Masks untried;              // the digits left to try there
+        unsigned lacks = row.lacks;
+        unsigned candidates = fit[0] & lacks;
+        std::int64_t placements = placements_;
+        int k = 0;
+        while (true) {
+            if (candidates == 0) {
+                if (k == 0) break;
+                --k;
+                lacks ^= placed[k];
+                candidates = untried[k];
+                continue;
+            }
+            const unsigned digit = candidates & (0u - candidates);
+            candidates ^= digit;
+            if ((++placements & LookMask) == 0 && !(R == last_row_ && k == last)) [[unlikely]] {
+                if (Look()) {
+                    placements_ = placements;
+                    return Outcome::Stopped;
+                }
+            }
+            if (k < last) {
+                const unsigned next = fit[k + 1] & lacks & ~digit;
+                if (next == 0) continue; // a dead end, counted and left at once
+                untried[k] = static_cast<std::uint16_t>(candidates);
+                placed[k] = static_cast<std::uint16_t>(digit);
+                lacks ^= digit;
+                ++k;
+                candidates = next;
+                continue;
+            }
+            placed[k] = static_cast<std::uint16_t>(digit);
+            Write(row, placed);
+            placements_ = placements;
+            const Outcome below = EnterRow<R + 1>();
+            placements = placements_;
+            Write(row, placed); // takes the row back
+            if (below != Outcome::Failed) return below;
+        }
+        placements_ = placements;
+        return Outcome::Failed;
+    }
+
+    // Takes the row's digits from its columns and boxes, or, a second time,
+    // gives them back.
+    void Write(const RowCells& row, const Masks& placed)
+    {
+        for (int k = 0; k < row.count; ++k) {
+            col_free_[row.col[k]] ^= placed[k];
+            box_free_[row.box[k]] ^= placed[k];
+        }
+    }
+
+    // Counts placements known from before, with a look at the control at a
+    // multiple of 65,536 passed. False when the search is to stop: the count
+    // is then that multiple.
+    bool Count(std::int64_t placements)
+    {
+        const std::int64_t before = placements_;
+        placements_ += placements;
+        if (((before ^ placements_) & ~LookMask) == 0) return true;
+        if (!Look()) return true;
+        placements_ = (before | LookMask) + 1;
+        return false;
+    }
+
+    // True when the search is to stop. A search that comes to its first
+    // look is a long one: from then on it remembers rows.
+    [[gnu::noinline]] bool Look()
+    {
+        if (known_.empty()) known_.resize(KnownRows);
+        if (control_.stop && control_.stop->load(std::memory_order_relaxed)) return true;
+        return control_.time_limit > 0 && PreciseTime() - started_ >= control_.time_limit;
+    }
+
+    // A row that found nothing below it: the columns and boxes it found (and
+    // its number, so never all 0) and its placements with those below.
+    struct KnownRow {
+        std::uint64_t key_low = 0;
+        std::uint64_t key_high = 0;
+        std::int64_t placements = 0;
+    };
+    // 3 MiB, a slot per key; a newer row takes an older one's place.
+    static constexpr std::size_t KnownRows = std::size_t{1} << 17;
+
+    // Remembering costs a look into a table too big for the nearest caches
+    // and pays only where rows come back with much below them. Each row is
+    // judged over 4,096 arrivals by the placements its hits spared; one not
+    // worth it is searched plainly for 2^18 arrivals, then judged again.
+    struct RowMemory {
+        std::int64_t spared = 0;
+        std::uint32_t arrivals = 0;
+        bool worth = true;
+
+        bool Worth()
+        {
+            ++arrivals;
+            if (worth && arrivals == 16384) {
+                worth = spared >= 16 * std::int64_t{16384};
+                arrivals = 0;
+                spared = 0;
+            } else if (!worth && arrivals == (1u << 18)) {
+                worth = true;
+                arrivals = 0;
+            }
+            return worth;
+        }
+    };
+
+    const SearchControl& control_;
+    const long double started_;
+    const int wanted_;
+    int found_ = 0;
+    int first_row_ = -1;
+    int last_row_ = -1;
+    std::int64_t placements_ = 0;
+    std::array<RowCells, 9> rows_{};
+    Masks col_free_{};
+    Masks box_free_{};
+    std::array<Masks, 9> placed_{};
+    std::array<Masks, 9> first_{}; // while counting on
+    std::vector<KnownRow> known_;
+    std::array<RowMemory, 9> memory_{};
+};
 
 } // namespace
 
@@ -150,91 +382,32 @@ SearchEnd TSudoku::Search(const SearchControl& control)
     SearchPriority priority; // raised now, back to normal on every return
     ElapsedTime = PreciseTime();
 
-    std::array<SearchSlot, 82> slots; // positions 1..n, like EmptyCells
     int n = 0;
     for (TCell& cell : Cells) {
-        if (cell.Value == 0) {
-            ++n;
-            EmptyCells[n] = &cell;
-            slots[n] = {&RowFree[cell.Row], &ColFree[cell.Col], &BoxFree[cell.Box], &cell.Value};
-        }
+        if (cell.Value == 0) EmptyCells[++n] = &cell;
     }
-
-    // The trial digit t stands for the mask of digits t..9: one AND with the
-    // free masks and a count of trailing zeros take the smallest fitting
-    // digit, exactly as trying them one by one would.
-    const auto undo = [&](int k) {
-        SearchSlot& back = slots[k];
-        const auto bit = static_cast<std::uint16_t>(1u << *back.value);
-        *back.value = 0;
-        *back.row |= bit;
-        *back.col |= bit;
-        *back.box |= bit;
-        return bit;
-    };
-    const int wanted = control.solutions > 1 ? control.solutions : 1;
-    int found = 0;
-    std::array<std::uint8_t, 82> first{}; // the first solution, while counting on
-    std::int64_t placements = 0;
-    SearchEnd end = SearchEnd::Solved;
-    int i = 1;
-    std::uint16_t from = FullMask; // digits t..9
-    while (true) {
-        if (i > n) {
-            ++found;
-            if (found >= wanted || n == 0) break;
-            // Counting on: the search goes on as if the last cell had no
-            // further digit.
-            if (found == 1) {
-                for (int k = 1; k <= n; ++k) first[k] = *slots[k].value;
-            }
-        } else {
-            SearchSlot& slot = slots[i];
-            const unsigned fits = *slot.row & *slot.col & *slot.box & from;
-            if (fits != 0) {
-                const unsigned digit = static_cast<unsigned>(std::countr_zero(fits));
-                const auto keep = static_cast<std::uint16_t>(~(1u << digit));
-                ++placements;
-                *slot.value = static_cast<std::uint8_t>(digit);
-                *slot.row &= keep;
-                *slot.col &= keep;
-                *slot.box &= keep;
-                ++i;
-                from = FullMask;
-                if ((placements & StopCheckMask) == 0 && i <= n && StopWanted(control, ElapsedTime)) {
-                    end = SearchEnd::Stopped;
-                    break;
-                }
-                continue;
-            }
-            if (i == 1) {
-                end = found > 0 ? SearchEnd::Solved : SearchEnd::NoSolution;
-                break;
-            }
-        }
-        --i;
-        const std::uint16_t bit = undo(i);
-        from = static_cast<std::uint16_t>(FullMask & ~((bit << 1) - 1)); // digits v+1..9
-    }
-    if (end == SearchEnd::Stopped || (end == SearchEnd::Solved && found > 1) || (found == 1 && wanted > 1)) {
-        // Back to the puzzle as it was given...
-        for (int k = i - 1; k >= 1; --k) undo(k);
-        // ...and on to the first solution when counting went past it.
-        if (end == SearchEnd::Solved) {
-            for (int k = 1; k <= n; ++k) {
-                SearchSlot& slot = slots[k];
-                const auto keep = static_cast<std::uint16_t>(~(1u << first[k]));
-                *slot.value = first[k];
-                *slot.row &= keep;
-                *slot.col &= keep;
-                *slot.box &= keep;
+    // The search works on its own copy: the cells change only when it is
+    // solved, to the first solution.
+    RowByRowSearch search(*this, control, ElapsedTime);
+    const SearchEnd end = search.Run();
+    if (end == SearchEnd::Solved) {
+        for (int r = 0; r < 9; ++r) {
+            for (int k = 0; k < search.EmptyCount(r); ++k) {
+                // As placed by the search: the masks lose the digit, the
+                // cell's own candidates stay as they are.
+                TCell& cell = At(search.EmptyColumn(r, k), r);
+                cell.Value = search.SolutionDigit(r, k);
+                const auto keep = static_cast<std::uint16_t>(~DigitMask[cell.Value]);
+                RowFree[cell.Row] &= keep;
+                ColFree[cell.Col] &= keep;
+                BoxFree[cell.Box] &= keep;
             }
         }
     }
-    Solutions = end == SearchEnd::Stopped ? 0 : found;
-    SetCount = placements;
+    Solutions = end == SearchEnd::Stopped ? 0 : search.Found();
+    SetCount = search.Placements();
     searches_done.fetch_add(1, std::memory_order_relaxed);
-    placements_done.fetch_add(placements, std::memory_order_relaxed);
+    placements_done.fetch_add(SetCount, std::memory_order_relaxed);
     ElapsedTime = PreciseTime() - ElapsedTime;
     return end;
 }
