@@ -68,6 +68,27 @@ Reference ReferenceSolve(TSudoku model, int wanted = 1)
     return {found > 0, placements, found > 0 ? first : given, found};
 }
 
+// Solves and counts on a copy of the model each, and checks both against
+// the reference; gives the reference's count.
+Reference ExpectAsTheReference(const TSudoku& model)
+{
+    const std::string before = Cells(model);
+    const Reference want = ReferenceSolve(model);
+    const Reference counted = ReferenceSolve(model, 2);
+    TSudoku solving = model;
+    TSudoku counting = model;
+    EXPECT_EQ(solving.Solve(), want.solved) << before;
+    EXPECT_EQ(solving.SetCount, want.placements) << before;
+    EXPECT_EQ(Cells(solving), want.solved ? want.cells : before) << before;
+    // Counting on to a second solution: the same first one, the whole work.
+    const SearchEnd end = counting.Search({.solutions = 2});
+    EXPECT_EQ(end, counted.solved ? SearchEnd::Solved : SearchEnd::NoSolution) << before;
+    EXPECT_EQ(counting.Solutions, counted.solutions) << before;
+    EXPECT_EQ(counting.SetCount, counted.placements) << before;
+    EXPECT_EQ(Snapshot(counting), Snapshot(solving)) << before;
+    return counted;
+}
+
 int ThreadNice()
 {
     return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
@@ -165,26 +186,39 @@ TEST(Solve, AgreesWithTheDigitByDigitSearch)
             const int digit = round % 3 == 2 ? 1 + static_cast<int>(random() % 9) : solution[at] - '0';
             model.SetCell(at % 9, at / 9, digit);
         }
-        const Reference want = ReferenceSolve(model);
-        const Reference counted = ReferenceSolve(model, 2);
-        const std::string before = Cells(model);
-        TSudoku counting = model;
-        EXPECT_EQ(model.Solve(), want.solved) << before;
-        EXPECT_EQ(model.SetCount, want.placements) << before;
-        EXPECT_EQ(Cells(model), want.solved ? want.cells : before) << before;
-        // Counting on to a second solution: the same first one, the whole work.
-        const SearchEnd end = counting.Search({.solutions = 2});
-        EXPECT_EQ(end, counted.solved ? SearchEnd::Solved : SearchEnd::NoSolution) << before;
-        EXPECT_EQ(counting.Solutions, counted.solutions) << before;
-        EXPECT_EQ(counting.SetCount, counted.placements) << before;
-        EXPECT_EQ(Snapshot(counting), Snapshot(model)) << before;
-        unsolvable += want.solved ? 0 : 1;
+        const Reference counted = ExpectAsTheReference(model);
+        unsolvable += counted.solutions == 0 ? 1 : 0;
         unique += counted.solutions == 1 ? 1 : 0;
         several += counted.solutions == 2 ? 1 : 0;
     }
     EXPECT_GT(unsolvable, 0) << "the table should hold unsolvable grids too";
     EXPECT_GT(unique, 0) << "and grids of one solution";
     EXPECT_GT(several, 0) << "and grids of several";
+}
+
+TEST(Solve, AgreesWithTheDigitByDigitSearchWhereItRemembersRows)
+{
+    // Searches long enough to remember rows: 24,000 to 1.6 million
+    // placements, thousands of rows counted from memory each. Puzzles of
+    // qqwing's, and three made unsolvable by changing one given.
+    const char* const puzzles[] = {
+        "..7.......9...1....6..8.......1.8.3.8...9.7...72.53..9..9.172.5.......6..56.3.8..",
+        ".4...5.2.7...1...5......8.......2.87......3.2...4..5...842.9.5.52...7..9.1.......",
+        ".....42..7................518.7...42..74..5.83..1..7..8.361.47..4.23.............",
+        "....5.8...6........7..9.....9...4.7..347...68.....65.4...8...1.7..56.3...8.34...5",
+        ".....9.......38.9..4.6......254..8...........8.91...6....86..39...9526.8.....3...",
+        ".9.4...6.....6.......5..4......3.2.1..3.....9..9.58.3..6.2....84.....5..2.8.1..9.",
+        "..5.......9...1....6..8.......1.8.3.8...9.7...72.53..9..9.172.5.......6..56.3.8..",
+        ".....32..7................518.7...42..74..5.83..1..7..8.361.47..4.23.............",
+        ".....5.......38.9..4.6......254..8...........8.91...6....86..39...9526.8.....3...",
+    };
+    int unsolvable = 0;
+    for (const char* puzzle : puzzles) {
+        TSudoku model;
+        ASSERT_TRUE(Place(model, puzzle)) << puzzle;
+        unsolvable += ExpectAsTheReference(model).solutions == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(unsolvable, 3);
 }
 
 TEST(Solve, LeavesThePriorityAsItWas)
@@ -249,6 +283,23 @@ TEST(Solve, StopsOnRequestOrLimitAndLeavesThePuzzleAsGiven)
         EXPECT_EQ(model.Search(c.control), SearchEnd::Stopped) << c.what;
         EXPECT_EQ(model.SetCount, c.placements) << c.what;
         EXPECT_EQ(Snapshot(model), before) << c.what;
+    }
+
+    // Limits reached at each of the first sixteen looks, on a clock that
+    // moves a second a reading: placements counted from memory pass their
+    // looks too (here at the tenth, thirteenth and fourteenth), and the count
+    // stops at a multiple of 65,536 all the same.
+    for (int looks = 1; looks <= 16; ++looks) {
+        long double seconds = 0;
+        SetPreciseTimeSource([&seconds] { return seconds++; });
+        TSudoku limited;
+        ASSERT_TRUE(Place(limited, hard));
+        const std::string before = Snapshot(limited);
+        EXPECT_EQ(limited.Search({nullptr, static_cast<long double>(looks)}), SearchEnd::Stopped) << looks;
+        SetPreciseTimeSource({});
+        EXPECT_EQ(limited.SetCount % (1 << 16), 0) << looks << " looks: " << limited.SetCount;
+        EXPECT_GE(limited.SetCount, std::int64_t{looks} << 16) << looks;
+        EXPECT_EQ(Snapshot(limited), before) << looks;
     }
 
     // A search done before the first look at the control is never stopped.
