@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/version_text.h"
 #include "solver/elapsed_text.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
@@ -51,12 +52,6 @@ constexpr const char* Usage =
     "  --                 every argument after it is a file\n"
     "A file is nine lines of nine digits, '0' for an empty cell; a file ending in .sdk or .ss\n"
     "(any case) holds one puzzle as other programs write it, frames and comments allowed.";
-
-constexpr const char* Version = "vantrel-solve " VANTREL_VERSION "\n"
-                                "Copyright (C) 2026 The Vantrel developers\n"
-                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                                "This is free software: you are free to change and redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.";
 
 struct Options {
     bool tsv = false;
@@ -644,7 +639,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", Usage);
             return 0;
         } else if (in_options && arg == "--version") {
-            std::printf("%s\n", Version);
+            PrintVersion("vantrel-solve");
             return 0;
         } else if (in_options && (arg == "--timeout" || arg.starts_with("--timeout="))) {
             const auto text = value("--timeout", 10);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "platform/version_text.h"
 #include "stage/stage_session.h"
 #include "windows/forms.h"
 #include "windows/named_points.h"
@@ -28,12 +29,6 @@ constexpr const char* Usage =
     "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
     "              clipboard TEXT | drop-file WINDOW X Y PATH |\n"
     "              shot FILE | console | trace on|off";
-
-constexpr const char* Version = "vantrel-stage " VANTREL_VERSION "\n"
-                                "Copyright (C) 2026 The Vantrel developers\n"
-                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                                "This is free software: you are free to change and redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.";
 
 int UsageError(const std::string& problem)
 {
@@ -57,7 +52,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", Usage);
             return 0;
         } else if (in_options && arg == "--version") {
-            std::printf("%s\n", Version);
+            PrintVersion("vantrel-stage");
             return 0;
         } else if (in_options && arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option " + arg);

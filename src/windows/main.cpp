@@ -13,6 +13,7 @@
 #include "platform/qt_desktop.h"
 #include "platform/realtime_scheduler.h"
 #include "platform/services.h"
+#include "platform/version_text.h"
 #include "windows/program.h"
 
 namespace {
@@ -20,12 +21,6 @@ namespace {
 constexpr const char* Usage = "usage: vantrel [OPTION]   (the console, on an X11 display)\n"
                               "  -h, --help     print this help and exit\n"
                               "      --version  print the version and exit";
-
-constexpr const char* Version = "vantrel " VANTREL_VERSION "\n"
-                                "Copyright (C) 2026 The Vantrel developers\n"
-                                "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
-                                "This is free software: you are free to change and redistribute it.\n"
-                                "There is NO WARRANTY, to the extent permitted by law.";
 
 // The program takes no arguments but these two, which need no display: they
 // are answered before anything of Qt is made. As getopt does, the first
@@ -41,7 +36,7 @@ int AnswerCommandLine(int argc, char** argv)
         return 0;
     }
     if (arg == "--version") {
-        std::printf("%s\n", Version);
+        PrintVersion("vantrel");
         return 0;
     }
     std::fprintf(stderr, "vantrel: %s %s\n%s\n", arg.starts_with("-") ? "unknown option" : "unexpected argument",
