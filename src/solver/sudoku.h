@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle: 81 cells and, for every row, column and box, the digits still
-// free there. The backtracking search is part of the same class so that its
-// inner loop works on the masks directly.
+// free there, and the backtracking search that completes it (how the search
+// is made fast is told in sudoku.cpp).
 #pragma once
 
 #include <array>
