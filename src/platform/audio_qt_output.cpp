@@ -128,6 +128,9 @@ struct QtAudioOutput::Engine {
 
     void Start(const std::shared_ptr<Voice>& voice)
     {
+        // Asked again for each sound: the user may have chosen another
+        // default device meanwhile.
+        device = QMediaDevices::defaultAudioOutput();
         if (!device.isNull() && voice->total > 0) {
             QAudioFormat format;
             format.setSampleRate(voice->rate);

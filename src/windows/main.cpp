@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "imaging/bitmap32.h"
+#include "platform/audio_clock_output.h"
 #include "platform/audio_qt_output.h"
 #include "platform/qt_desktop.h"
 #include "platform/realtime_scheduler.h"
@@ -18,39 +19,63 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: vantrel [OPTION]   (the console, on an X11 display)\n"
+constexpr const char* Usage = "usage: vantrel [OPTION]...   (the console, on an X11 display)\n"
                               "  -h, --help     print this help and exit\n"
+                              "      --mute     play every sound silently\n"
                               "      --version  print the version and exit";
 
-// The program takes no arguments but these two, which need no display: they
-// are answered before anything of Qt is made. As getopt does, the first
-// argument decides. -1: no arguments, carry on.
-int AnswerCommandLine(int argc, char** argv)
+struct Options {
+    bool mute = false;
+};
+
+// --help and --version need no display: they are answered before anything
+// of Qt is made, and the first of them ends the reading. -1: carry on.
+int AnswerCommandLine(int argc, char** argv, Options& options)
 {
-    if (argc < 2) {
-        return -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", Usage);
+            return 0;
+        }
+        if (arg == "--version") {
+            PrintVersion("vantrel");
+            return 0;
+        }
+        if (arg == "--mute") {
+            options.mute = true;
+            continue;
+        }
+        std::fprintf(stderr, "vantrel: %s %s\n%s\n", arg.starts_with("-") ? "unknown option" : "unexpected argument",
+                     argv[i], Usage);
+        return 2;
     }
-    const std::string_view arg = argv[1];
-    if (arg == "--help" || arg == "-h") {
-        std::printf("%s\n", Usage);
-        return 0;
+    return -1;
+}
+
+// The desktop's sound mixer lists our streams by the properties of the
+// connection to the sound server, named by Qt "QtPulseAudio:<pid>".
+// PulseAudio's client library lays PULSE_PROP_OVERRIDE over them when Qt
+// connects; what the user has set there comes after ours and so wins.
+void NameSoundStreams()
+{
+    QByteArray properties = "application.name='Vantrel' application.icon_name='vantrel' media.role='game'";
+    const QByteArray users = qgetenv("PULSE_PROP_OVERRIDE");
+    if (!users.trimmed().isEmpty()) {
+        properties += ' ' + users;
     }
-    if (arg == "--version") {
-        PrintVersion("vantrel");
-        return 0;
-    }
-    std::fprintf(stderr, "vantrel: %s %s\n%s\n", arg.starts_with("-") ? "unknown option" : "unexpected argument",
-                 argv[1], Usage);
-    return 2;
+    qputenv("PULSE_PROP_OVERRIDE", properties);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int status = AnswerCommandLine(argc, argv); status >= 0) {
+    Options options;
+    if (const int status = AnswerCommandLine(argc, argv, options); status >= 0) {
         return status;
     }
+    NameSoundStreams();
     // The windows place themselves at exact screen positions, which only X11
     // allows: on a Wayland desktop the program runs through XWayland.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -101,7 +126,14 @@ int main(int argc, char** argv)
     // Lives until the process ends: sequence threads may still post to it.
     auto* scheduler = new platform::RealtimeScheduler;
     platform::QtDesktop desktop;
-    std::unique_ptr<platform::AudioOutput> audio = platform::OpenAudioOutput();
+    // Muted, the sounds play on the clock as with no sound server, and the
+    // sound server is never asked.
+    std::unique_ptr<platform::AudioOutput> audio;
+    if (options.mute) {
+        audio = std::make_unique<platform::ClockAudioOutput>(*scheduler);
+    } else {
+        audio = platform::OpenAudioOutput();
+    }
     int status = 0;
     {
         // The solver measures on its own monotonic clock and nobody listens

@@ -63,6 +63,10 @@ for program in "$@"; do
   vantrel)
     # No operand at all.
     expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- puzzle.txt
+    # --mute needs the display like no option at all, and takes no operand.
+    expect "$program" 0 "^ +--mute " "" -- --help
+    expect "$program" 1 "" "^vantrel: no X display" -- --mute
+    expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- --mute puzzle.txt
     ;;
   vantrel-solve)
     # A file at least.

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The real program and a sound server that fails under it (PulseAudio on a
+# null sink, on Xvfb with xcompmgr and openbox):
+#  1. its streams carry the program's name, icon and role; the server is
+#     killed in the middle of the greeting and back at once; Play
+#     opens the door, and its sounds play on the restarted server; the
+#     default sink changes while they play, and the next sounds go there;
+#  2. with the user's own stream properties, which win over ours; the server
+#     is killed and back only after five seconds;
+#  3. --mute: the console works and never connects to the server.
+# Every time the chains go on (power-on, the door), the eye's double click
+# ends the program with status 0, no window is left over, and the program
+# says nothing on its standard error but what Qt says of a lost server.
+#   sound_server.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
+set -euo pipefail
+vantrel=$1 stage=$2
+E2E_NAME=sound_server E2E_ARTIFACTS=$3
+. "$(dirname "$0")/e2e_lib.sh"
+
+# The stage's pictures of the console at rest after power-on, with the door
+# open, and closed again.
+cat >"$E2E_WORK/story.txt" <<EOF
+until-quiet 20000
+shot $E2E_WORK/ref-poweron.png
+click fMain bPlay
+until-quiet 30000
+shot $E2E_WORK/ref-open.png
+click fMain bPlay
+until-quiet 30000
+shot $E2E_WORK/ref-closed.png
+EOF
+"$stage" "$E2E_WORK/story.txt" >"$E2E_WORK/story.out" 2>&1 || e2e_fail "vantrel-stage could not run the story: $(cat "$E2E_WORK/story.out")"
+for f in "$E2E_WORK"/ref-*.png; do mv "$f" "${f%.png}.ref"; done
+ref() { echo "$E2E_WORK/ref-$1.ref"; }
+
+ds_start
+e2e_log "desktop $DISPLAY ready"
+
+console_line() { echo "228x13+$((L + 420))+$((T + 190 + 4 + 13 * $1))"; }
+# The console at rest with the door closed (PLAY to start) or open.
+at_rest() {
+  e2e_region_matches "$(ref "$1")" "270x270+$((L + 106))+$((T + 74))" 10 || { E2E_MSG="grid: $E2E_MSG"; return 1; }
+  e2e_region_matches "$(ref "$1")" "$(console_line "$2")" 0 || { E2E_MSG="console: $E2E_MSG"; return 1; }
+}
+powered_on() { at_rest poweron 2; }
+opened() { at_rest open 1; }
+closed() { at_rest closed 2; }
+play() { e2e_click $((L + 40)) $((T + 163)); }
+
+# The program's sink inputs now, as "INDEX SINK" lines.
+streams() { pactl list short sink-inputs 2>/dev/null | awk '{ print $1, $2 }'; }
+# The properties of the program's first sink input and of its clients.
+stream_properties() { pactl list sink-inputs 2>/dev/null | awk '/^Sink Input #/ { n++ } n == 1'; }
+client_names() { pactl list clients 2>/dev/null | sed -n 's/^\t*application.name = //p' | grep -v '"pactl"' || true; }
+playing() { [ -n "$(streams)" ]; }
+connected() { [ -n "$(client_names)" ]; }
+# Every sink input that appears from now on, as "INDEX SINK" lines in FILE;
+# the watcher ends with the server.
+watch_streams() {
+  ds_spawn "$1" bash -c 'pactl subscribe | while read -r line; do
+    case $line in
+    *"new'\'' on sink-input #"*) pactl list short sink-inputs | awk -v n="${line##*#}" '\''$1 == n { print $1, $2 }'\'' ;;
+    esac
+  done'
+}
+# has_property NAME VALUE: the first sink input carries it.
+has_property() {
+  grep -q "^[[:space:]]*$1 = \"$2\"\$" <<<"$(stream_properties)" || e2e_fail "sink input without $1 = \"$2\": $(stream_properties)"
+}
+
+# The double click on the eye ends the program with status 0 and leaves no
+# window; what it said on standard error is only Qt's word on the lost server.
+end_program() {
+  local left
+  left=$(e2e_program_windows | wc -l)
+  [ "$left" -eq 6 ] || e2e_fail "$1: $left windows of the program shown (an error report?), not 6"
+  e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
+  e2e_wait_exit 10
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT after the double click on the eye (wanted 0 within 10 s)"
+  left=$(e2e_program_windows | wc -l)
+  [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
+  local noise
+  noise=$(grep -v -e '^"Stream error: Connection terminated"$' -e '^PulseAudioService: ' "$E2E_APP_LOG" || true)
+  [ -z "$noise" ] || e2e_fail "$1: the program said: $noise"
+  e2e_log "ok: $1: ended with status 0, nothing said"
+}
+
+# 1. Named streams, the server back at once, another default sink.
+e2e_launch "$vantrel"
+ds_wait_for 40 playing || e2e_fail "no sound of the greeting on the server"
+has_property application.name Vantrel
+has_property application.icon_name vantrel
+has_property media.role game
+[ "$(client_names | sort -u)" = '"Vantrel"' ] || e2e_fail "the program's clients are named $(client_names)"
+e2e_log "ok: the greeting plays as Vantrel, icon vantrel, role game"
+
+sleep 0.3
+ds_kill_sound
+e2e_log "sound server killed in the middle of the greeting"
+sleep 0.5
+ds_start_sound
+e2e_log "sound server restarted"
+e2e_poll 40 power-on powered_on
+# Qt's sound engine connects again on its own, once, 3 s after it lost the server.
+ds_wait_for 15 connected || e2e_fail "the program did not connect to the restarted server"
+e2e_log "ok: connected to the restarted server as $(client_names | sort -u)"
+
+watch_streams "$E2E_WORK/streams-restarted.txt"
+sleep 0.5
+play
+ds_wait_for 20 test -s "$E2E_WORK/streams-restarted.txt" || e2e_fail "no sound of the door on the restarted server"
+e2e_log "ok: the door's sounds play on the restarted server: $(head -n 1 "$E2E_WORK/streams-restarted.txt")"
+pactl load-module module-null-sink sink_name=second >/dev/null
+pactl set-default-sink second
+second=$(pactl list short sinks | awk '$2 == "second" { print $1 }')
+e2e_log "default sink changed to 'second' (#$second) while the door's sounds play"
+e2e_poll 60 door-open opened
+on_second() { grep -q " $second\$" "$E2E_WORK/streams-restarted.txt"; }
+if ! on_second; then
+  play
+  e2e_poll 60 door-closed closed
+fi
+on_second || e2e_fail "no sound on the new default sink: $(cat "$E2E_WORK/streams-restarted.txt")"
+e2e_log "ok: sounds on the new default sink: $(grep " $second\$" "$E2E_WORK/streams-restarted.txt" | head -n 1)"
+end_program "server back at once"
+
+# 2. The user's properties; the server away for five seconds.
+PULSE_PROP_OVERRIDE="media.role='music' application.icon_name='my-icon'" e2e_launch "$vantrel"
+ds_wait_for 40 playing || e2e_fail "no sound of the greeting on the server"
+has_property application.name Vantrel
+has_property application.icon_name my-icon
+has_property media.role music
+e2e_log "ok: the user's role and icon win over the program's"
+sleep 0.3
+ds_kill_sound
+e2e_log "sound server killed in the middle of the greeting"
+sleep 5
+ds_start_sound
+watch_streams "$E2E_WORK/streams-late.txt"
+e2e_log "sound server restarted"
+e2e_poll 40 power-on powered_on
+play
+e2e_poll 60 door-open opened
+if [ -s "$E2E_WORK/streams-late.txt" ]; then
+  e2e_log "the door's sounds play on the server back after 5 s"
+else
+  e2e_log "the door's sounds play on the clock: Qt's sound engine does not connect again after 5 s"
+fi
+end_program "server back after 5 s"
+
+# 3. Muted: the chains run on the clock, the server never hears of it.
+e2e_launch "$vantrel" --mute
+e2e_poll 40 power-on powered_on
+play
+e2e_poll 60 door-open opened
+[ -z "$(client_names)" ] || e2e_fail "muted, the program connected to the sound server as $(client_names)"
+e2e_log "ok: muted, no connection to the sound server"
+end_program "muted"
