@@ -6,12 +6,14 @@
 #     killed in the middle of the greeting and back at once; Play
 #     opens the door, and its sounds play on the restarted server; the
 #     default sink changes while they play, and the next sounds go there;
-#  2. with the user's own stream properties, which win over ours; the server
-#     is killed and back only after five seconds;
+#  2. with the user's own stream properties, which win over ours; OFF, and
+#     the server is killed in the middle of the goodbye and back only after
+#     five seconds: the power-off chain, which waits for the end of each of
+#     its sounds, still ends the program in its time;
 #  3. --mute: the console works and never connects to the server.
-# Every time the chains go on (power-on, the door), the eye's double click
-# ends the program with status 0, no window is left over, and the program
-# says nothing on its standard error but what Qt says of a lost server.
+# Every time the chains go on (power-on, the door, the power-off), the
+# program ends with status 0, no window is left over, and it says nothing on
+# its standard error but what Qt says of a lost server.
 #   sound_server.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1 stage=$2
@@ -69,15 +71,27 @@ has_property() {
   grep -q "^[[:space:]]*$1 = \"$2\"\$" <<<"$(stream_properties)" || e2e_fail "sink input without $1 = \"$2\": $(stream_properties)"
 }
 
-# The double click on the eye ends the program with status 0 and leaves no
-# window; what it said on standard error is only Qt's word on the lost server.
+# The six windows and nothing else (an error report, a message box).
+six_windows() {
+  local shown
+  shown=$(e2e_program_windows | wc -l)
+  [ "$shown" -eq 6 ] || e2e_fail "$1: $shown windows of the program shown (an error report?), not 6"
+}
+
+# The double click on the eye ends the program at once.
 end_program() {
-  local left
-  left=$(e2e_program_windows | wc -l)
-  [ "$left" -eq 6 ] || e2e_fail "$1: $left windows of the program shown (an error report?), not 6"
+  six_windows "$1"
   e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
-  e2e_wait_exit 10
-  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT after the double click on the eye (wanted 0 within 10 s)"
+  ended "$1" 10
+}
+
+# ended WHAT SECONDS: the program ended with status 0 within SECONDS and left
+# no window; what it said on standard error is only Qt's word on the lost
+# server.
+ended() {
+  e2e_wait_exit "$2"
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT (wanted 0 within $2 s)"
+  local left
   left=$(e2e_program_windows | wc -l)
   [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
   local noise
@@ -125,29 +139,32 @@ on_second || e2e_fail "no sound on the new default sink: $(cat "$E2E_WORK/stream
 e2e_log "ok: sounds on the new default sink: $(grep " $second\$" "$E2E_WORK/streams-restarted.txt" | head -n 1)"
 end_program "server back at once"
 
-# 2. The user's properties; the server away for five seconds.
+# 2. The user's properties; the server away for five seconds in the middle
+# of the power-off. The chain's sounds last 142 s.
 PULSE_PROP_OVERRIDE="media.role='music' application.icon_name='my-icon'" e2e_launch "$vantrel"
 ds_wait_for 40 playing || e2e_fail "no sound of the greeting on the server"
 has_property application.name Vantrel
 has_property application.icon_name my-icon
 has_property media.role music
 e2e_log "ok: the user's role and icon win over the program's"
-sleep 0.3
+e2e_poll 40 power-on powered_on
+six_windows "before OFF"
+e2e_click $((L + 40)) $((T + 39))
+# The shutdown sound, then a second's pause, then the goodbye.
+sleep 2
+ds_wait_for 10 playing || e2e_fail "no sound of the power-off on the server"
 ds_kill_sound
-e2e_log "sound server killed in the middle of the greeting"
+e2e_log "sound server killed in the middle of the goodbye"
 sleep 5
 ds_start_sound
 watch_streams "$E2E_WORK/streams-late.txt"
 e2e_log "sound server restarted"
-e2e_poll 40 power-on powered_on
-play
-e2e_poll 60 door-open opened
+ended "the power-off, server back after 5 s" 300
 if [ -s "$E2E_WORK/streams-late.txt" ]; then
-  e2e_log "the door's sounds play on the server back after 5 s"
+  e2e_log "the rest of the power-off played on the restarted server"
 else
-  e2e_log "the door's sounds play on the clock: Qt's sound engine does not connect again after 5 s"
+  e2e_log "the rest of the power-off played on the clock: Qt's sound engine did not connect again"
 fi
-end_program "server back after 5 s"
 
 # 3. Muted: the chains run on the clock, the server never hears of it.
 e2e_launch "$vantrel" --mute
