@@ -117,7 +117,11 @@ ds_start_sound
 e2e_log "sound server restarted"
 e2e_poll 40 power-on powered_on
 # Qt's sound engine connects again on its own, once, 3 s after it lost the server.
-ds_wait_for 15 connected || e2e_fail "the program did not connect to the restarted server"
+if ! ds_wait_for 15 connected; then
+  grep -q 'pa_context_connect() failed' "$E2E_APP_LOG" &&
+    e2e_fail "the server was not back for Qt's one try (a machine too busy to start it within 2.5 s?)"
+  e2e_fail "the program did not connect to the restarted server"
+fi
 e2e_log "ok: connected to the restarted server as $(client_names | sort -u)"
 
 watch_streams "$E2E_WORK/streams-restarted.txt"
