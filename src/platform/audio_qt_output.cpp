@@ -64,6 +64,7 @@ struct Voice {
     // voice waits for the connection to the server.
     pa_stream* stream = nullptr;
     bool triggered = false;            // the server was told to play what it holds
+    bool ran_out = false;              // the server has played all it was given
     std::vector<std::int16_t> pending; // decoded, scaled, not yet taken by the server
     std::size_t pending_at = 0;        // in samples
     std::int64_t decoded = 0;
@@ -320,7 +321,13 @@ struct QtAudioOutput::Engine {
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                           PA_STREAM_ADJUST_LATENCY);
         voice.stream = pa_stream_new(context, "sound", &spec, nullptr);
-        if (!voice.stream || pa_stream_connect_playback(voice.stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+        if (!voice.stream) {
+            ToClock(voice, 0);
+            return;
+        }
+        static constexpr auto ran_out = [](pa_stream*, void* v) { static_cast<Voice*>(v)->ran_out = true; };
+        pa_stream_set_underflow_callback(voice.stream, ran_out, &voice);
+        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
             ToClock(voice, 0);
             return;
         }
@@ -330,6 +337,7 @@ struct QtAudioOutput::Engine {
     static void CloseStream(Voice& voice)
     {
         if (voice.stream) {
+            pa_stream_set_underflow_callback(voice.stream, nullptr, nullptr);
             if (PA_STREAM_IS_GOOD(pa_stream_get_state(voice.stream))) {
                 pa_stream_disconnect(voice.stream);
             }
@@ -457,6 +465,11 @@ struct QtAudioOutput::Engine {
             } else if (state == PA_STREAM_READY) {
                 Feed(voice);
                 frame = PlayedFrame(voice);
+                // The server counts the sink's latency as not played yet
+                // until more comes; it is played out on the clock.
+                if (voice.ran_out && voice.written == voice.total) {
+                    ToClock(voice, frame);
+                }
             }
         }
         if (!voice.on_clock) {
