@@ -15,6 +15,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/audio_meter.h"
@@ -100,8 +102,11 @@ struct Command {
 
 struct QtAudioOutput::Engine {
     // Made before the audio thread starts, run by it alone, freed after it
-    // has ended; the other threads only wake it up.
+    // has ended. The other threads wake it up through `wake`, which it
+    // watches with the server's connection (the main loop's own wake-up
+    // is forgotten when the loop prepares to sleep).
     pa_mainloop* mainloop = pa_mainloop_new();
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::unique_ptr<QThread> thread;
 
     // Whether the sound server has a device, once the audio thread knows.
@@ -124,7 +129,28 @@ struct QtAudioOutput::Engine {
     bool device_asked = false;
     std::vector<std::shared_ptr<Voice>> active;
 
-    ~Engine() { pa_mainloop_free(mainloop); }
+    Engine()
+    {
+        static constexpr auto woken = [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
+        };
+        pa_mainloop_api* api = pa_mainloop_get_api(mainloop);
+        api->io_new(api, wake, PA_IO_EVENT_INPUT, woken, nullptr);
+    }
+    ~Engine()
+    {
+        pa_mainloop_free(mainloop);
+        ::close(wake);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void WakeUp() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t put = ::write(wake, &one, sizeof one);
+    }
 
     std::shared_ptr<Voice> Find(AudioStreamId id) const
     {
@@ -139,7 +165,7 @@ struct QtAudioOutput::Engine {
             std::lock_guard guard(lock);
             commands.push_back(std::move(command));
         }
-        pa_mainloop_wakeup(mainloop);
+        WakeUp();
     }
 
     void Quit()
@@ -148,7 +174,7 @@ struct QtAudioOutput::Engine {
             std::lock_guard guard(lock);
             quitting = true;
         }
-        pa_mainloop_wakeup(mainloop);
+        WakeUp();
     }
 
     // Audio thread from here on.
