@@ -123,9 +123,14 @@ ds_wait_for 20 test -s "$E2E_WORK/streams-restarted.txt" || e2e_fail "no sound o
 [ "$(client_names | sort -u)" = '"Vantrel"' ] || e2e_fail "the program's clients on the restarted server are named $(client_names)"
 e2e_log "ok: the door's sounds play on the restarted server as Vantrel: $(head -n 1 "$E2E_WORK/streams-restarted.txt")"
 pactl load-module module-null-sink sink_name=second >/dev/null
-pactl set-default-sink second
 second=$(pactl list short sinks | awk '$2 == "second" { print $1 }')
-e2e_log "default sink changed to 'second' (#$second) while the door's sounds play"
+playing_then=$(streams)
+pactl set-default-sink second
+e2e_log "default sink changed to 'second' (#$second) while the door's sounds play: $(tr '\n' ' ' <<<"$playing_then")"
+# The streams go to the default sink, whichever it is: those playing move.
+followed() { [ -z "$(streams | awk -v s="$second" '$2 != s')" ]; }
+ds_wait_for 3 followed || e2e_fail "the sounds playing stayed on the old default sink: $(streams)"
+e2e_log "ok: the sounds playing moved to the new default sink: $(streams | tr '\n' ' ')"
 e2e_poll 60 door-open opened
 on_second() { grep -q " $second\$" "$E2E_WORK/streams-restarted.txt"; }
 if ! on_second; then
