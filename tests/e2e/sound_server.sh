@@ -5,7 +5,8 @@
 #  1. its streams carry the program's name, icon and role; the server is
 #     killed in the middle of the greeting and back at once; Play
 #     opens the door, and its sounds play on the restarted server; the
-#     default sink changes while they play, and the next sounds go there;
+#     default sink changes while they play: they move there, and the next
+#     sounds start there;
 #  2. with the user's own stream properties, which win over ours; OFF, and
 #     the server is killed in the middle of the goodbye and back only after
 #     five seconds: the power-off chain, which waits for the end of each of
