@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/audio_meter.h"
+#include "platform/race_annotations.h"
 
 namespace platform {
 
@@ -333,9 +334,13 @@ QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
 QtAudioOutput::~QtAudioOutput()
 {
     Engine* engine = engine_.get();
+    // The audio thread's last work, waited for; what it leaves behind (its
+    // voices, the timer) is freed here after it.
+    HandOffRelease(engine);
     QMetaObject::invokeMethod(
         engine->worker,
         [engine] {
+            HandOffAcquire(engine);
             for (const auto& voice : engine->active) {
                 Engine::CloseSink(*voice);
             }
@@ -343,8 +348,10 @@ QtAudioOutput::~QtAudioOutput()
             if (engine->timer) {
                 engine->timer->stop();
             }
+            HandOffRelease(engine);
         },
         Qt::BlockingQueuedConnection);
+    HandOffAcquire(engine);
     engine_->thread.quit();
     engine_->thread.wait();
     delete engine_->worker; // and its timer; their thread has ended
@@ -360,8 +367,14 @@ AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float vol
         engine_->voices.emplace(id, voice);
     }
     Engine* engine = engine_.get();
+    HandOffRelease(voice.get());
     QMetaObject::invokeMethod(
-        engine->worker, [engine, voice] { engine->Start(voice); }, Qt::QueuedConnection);
+        engine->worker,
+        [engine, voice] {
+            HandOffAcquire(voice.get());
+            engine->Start(voice);
+        },
+        Qt::QueuedConnection);
     return voice->id;
 }
 
@@ -398,8 +411,14 @@ void QtAudioOutput::Release(AudioStreamId stream)
         engine_->voices.erase(found);
     }
     Engine* engine = engine_.get();
+    HandOffRelease(voice.get());
     QMetaObject::invokeMethod(
-        engine->worker, [engine, voice] { engine->Drop(voice); }, Qt::QueuedConnection);
+        engine->worker,
+        [engine, voice] {
+            HandOffAcquire(voice.get());
+            engine->Drop(voice);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId stream) const

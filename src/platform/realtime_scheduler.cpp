@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/race_annotations.h"
 #include "platform/rendering_thread.h"
 
 namespace platform {
@@ -35,8 +36,11 @@ struct Message {
     std::function<void()> task;
 };
 
+// Made on the posting thread, read and freed on the user-interface thread
+// (or freed unread when the dispatcher goes): handed over through Qt's queue.
 struct PostedEvent : QEvent {
     explicit PostedEvent(Message m) : QEvent(PostedType), message(std::move(m)) { }
+    ~PostedEvent() override { HandOffAcquire(this); }
     Message message;
 };
 
@@ -73,6 +77,7 @@ protected:
                 released();
             }
         } else if (event->type() == PostedType) {
+            HandOffAcquire(event);
             Arrive(std::move(static_cast<PostedEvent*>(event)->message));
         }
     }
@@ -114,7 +119,9 @@ struct RealtimeScheduler::Core {
     {
         std::lock_guard guard(lock);
         if (dispatcher) {
-            QCoreApplication::postEvent(dispatcher, new PostedEvent({window, wparam, lparam, std::move(task)}));
+            auto* event = new PostedEvent({window, wparam, lparam, std::move(task)});
+            HandOffRelease(event);
+            QCoreApplication::postEvent(dispatcher, event);
         }
     }
 };
@@ -253,6 +260,7 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
     // On the user-interface thread, unless the program is ending already:
     // its exit must win, whichever comes first in the same turn of the loop.
     const auto finish = [&loop] {
+        HandOffAcquire(&loop);
         if (loop.isRunning()) loop.exit(Finished);
     };
     std::thread worker([&] {
@@ -261,6 +269,7 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         } catch (...) {
             failure = std::current_exception();
         }
+        HandOffRelease(&loop);
         QMetaObject::invokeMethod(&loop, finish, Qt::QueuedConnection);
     });
     QTimer busy;
