@@ -326,31 +326,26 @@ QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
     engine->thread.setObjectName(QStringLiteral("audio"));
     engine->worker = new QObject;
     engine->worker->moveToThread(&engine->thread);
-    QMetaObject::invokeMethod(
-        engine->worker, [engine] { engine->FindDevice(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine->worker, HandOff([engine] { engine->FindDevice(); }), Qt::QueuedConnection);
     engine->thread.start(QThread::TimeCriticalPriority);
 }
 
 QtAudioOutput::~QtAudioOutput()
 {
     Engine* engine = engine_.get();
-    // The audio thread's last work, waited for; what it leaves behind (its
-    // voices, the timer) is freed here after it.
-    HandOffRelease(engine);
-    QMetaObject::invokeMethod(
-        engine->worker,
-        [engine] {
-            HandOffAcquire(engine);
-            for (const auto& voice : engine->active) {
-                Engine::CloseSink(*voice);
-            }
-            engine->active.clear();
-            if (engine->timer) {
-                engine->timer->stop();
-            }
-            HandOffRelease(engine);
-        },
-        Qt::BlockingQueuedConnection);
+    // The audio thread's last work, waited for: what it leaves behind (the
+    // worker, the timer, the voices) is freed here after it.
+    const auto close = [engine] {
+        for (const auto& voice : engine->active) {
+            Engine::CloseSink(*voice);
+        }
+        engine->active.clear();
+        if (engine->timer) {
+            engine->timer->stop();
+        }
+        HandOffRelease(engine);
+    };
+    QMetaObject::invokeMethod(engine->worker, HandOff(close), Qt::BlockingQueuedConnection);
     HandOffAcquire(engine);
     engine_->thread.quit();
     engine_->thread.wait();
@@ -367,14 +362,7 @@ AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float vol
         engine_->voices.emplace(id, voice);
     }
     Engine* engine = engine_.get();
-    HandOffRelease(voice.get());
-    QMetaObject::invokeMethod(
-        engine->worker,
-        [engine, voice] {
-            HandOffAcquire(voice.get());
-            engine->Start(voice);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine->worker, HandOff([engine, voice] { engine->Start(voice); }), Qt::QueuedConnection);
     return voice->id;
 }
 
@@ -411,14 +399,7 @@ void QtAudioOutput::Release(AudioStreamId stream)
         engine_->voices.erase(found);
     }
     Engine* engine = engine_.get();
-    HandOffRelease(voice.get());
-    QMetaObject::invokeMethod(
-        engine->worker,
-        [engine, voice] {
-            HandOffAcquire(voice.get());
-            engine->Drop(voice);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(engine->worker, HandOff([engine, voice] { engine->Drop(voice); }), Qt::QueuedConnection);
 }
 
 std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId stream) const

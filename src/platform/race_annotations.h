@@ -20,6 +20,8 @@
 #endif
 #endif
 
+#include <utility>
+
 #ifdef VANTREL_TSAN
 #include <sanitizer/tsan_interface.h>
 #endif
@@ -41,5 +43,43 @@ inline void HandOffAcquire([[maybe_unused]] const void* handed)
     __tsan_acquire(const_cast<void*>(handed));
 #endif
 }
+
+#ifdef VANTREL_TSAN
+// A call handed to another thread with QMetaObject::invokeMethod. Qt keeps
+// the call in an object of its own, counted inside Qt, and frees it on
+// whichever thread lets go of it last, after the call or without it: each
+// copy the sender makes is released, the call acquires and then releases
+// it, and the copy acquires it once more when it is freed.
+template <typename Work> class HandedOffCall {
+public:
+    explicit HandedOffCall(Work work) : work_(std::move(work)) { HandOffRelease(this); }
+    HandedOffCall(const HandedOffCall& other) : work_(other.work_) { HandOffRelease(this); }
+    HandedOffCall(HandedOffCall&& other) noexcept : work_(std::move(other.work_)) { HandOffRelease(this); }
+    HandedOffCall& operator=(const HandedOffCall&) = delete;
+    HandedOffCall& operator=(HandedOffCall&&) = delete;
+    ~HandedOffCall() { HandOffAcquire(this); }
+
+    void operator()()
+    {
+        HandOffAcquire(this);
+        work_();
+        HandOffRelease(this);
+    }
+
+private:
+    Work work_;
+};
+
+template <typename Work> HandedOffCall<Work> HandOff(Work work)
+{
+    return HandedOffCall<Work>(std::move(work));
+}
+#else
+// `work` itself, to give to QMetaObject::invokeMethod for another thread.
+template <typename Work> Work HandOff(Work work)
+{
+    return work;
+}
+#endif
 
 } // namespace platform

@@ -70,6 +70,7 @@ public:
 protected:
     void customEvent(QEvent* event) override
     {
+        HandOffAcquire(event); // posted on another thread, maybe
         if (event->type() == ReleaseType) {
             --waits;
             Drain();
@@ -77,7 +78,6 @@ protected:
                 released();
             }
         } else if (event->type() == PostedType) {
-            HandOffAcquire(event);
             Arrive(std::move(static_cast<PostedEvent*>(event)->message));
         }
     }
@@ -260,7 +260,6 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
     // On the user-interface thread, unless the program is ending already:
     // its exit must win, whichever comes first in the same turn of the loop.
     const auto finish = [&loop] {
-        HandOffAcquire(&loop);
         if (loop.isRunning()) loop.exit(Finished);
     };
     std::thread worker([&] {
@@ -269,8 +268,7 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         } catch (...) {
             failure = std::current_exception();
         }
-        HandOffRelease(&loop);
-        QMetaObject::invokeMethod(&loop, finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, HandOff(finish), Qt::QueuedConnection);
     });
     QTimer busy;
     busy.setSingleShot(true);
