@@ -49,8 +49,10 @@ e2e_cleanup() {
   fi
   ds_stop
   if e2e_sanitizer_report; then
-    echo "[$E2E_NAME] FAILED: a sanitizer report in the program's output:" >&2
-    cat "$E2E_APP_LOG" >&2
+    if [ "$E2E_FAILED" -eq 0 ]; then
+      echo "[$E2E_NAME] FAILED: a sanitizer report in the program's output:" >&2
+      cat "$E2E_APP_LOG" >&2
+    fi
     E2E_FAILED=1
     case $status in 0 | 77) status=1 ;; esac
   fi
