@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/audio_meter.h"
+#include "platform/race_annotations.h"
 
 namespace platform {
 
@@ -213,6 +214,8 @@ struct QtAudioOutput::Engine {
         }
         active.clear();
         Disconnect();
+        // The thread's end, which QThread::wait() reports to the destructor.
+        HandOffRelease(this);
     }
 
     // Sleeps until the server or the other threads have something, and no
@@ -559,6 +562,7 @@ QtAudioOutput::~QtAudioOutput()
 {
     engine_->Quit();
     engine_->thread->wait();
+    HandOffAcquire(engine_.get());
 }
 
 AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended)
