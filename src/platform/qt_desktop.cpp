@@ -23,10 +23,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include "platform/input_region.h"
 #include "platform/scheduler.h"
@@ -34,6 +36,23 @@
 namespace platform {
 
 namespace {
+
+// Whether the X server sees the left button held now. A press handled late
+// (a busy program) may come after its release; a window manager's move
+// started then would follow the pointer with no button held. True where
+// there is no X server to ask: the move is left to the platform there.
+bool LeftButtonHeld(QWindow* window)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return true;
+    }
+    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId()));
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
+    return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+}
 
 MouseButton ButtonOf(Qt::MouseButton button)
 {
@@ -303,7 +322,8 @@ public:
     QString Name() const override { return name_; }
     void StartSystemMove() override
     {
-        if (QWindow* window = widget_->windowHandle()) {
+        QWindow* window = widget_->windowHandle();
+        if (window && LeftButtonHeld(window)) {
             window->startSystemMove();
         }
     }
@@ -533,24 +553,9 @@ bool HasXDisplay()
     if (!display || !*display) {
         return false;
     }
-    // Ask libxcb (already a dependency of Qt's X11 platform) directly.
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb) {
-        return false;
-    }
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && has_error && disconnect) {
-        void* connection = connect(display, nullptr);
-        ok = connection && has_error(connection) == 0;
-        if (connection) disconnect(connection);
-    }
-    dlclose(xcb);
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
     return ok;
 }
 
