@@ -9,6 +9,8 @@
 #   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang);
 #                   with FUZZ_RUNS, until that many executions or FUZZ_SECONDS
 #   make soak       the monkey soak for a simulated day, on a fresh seed
+#   make soak-desktop  the monkey on the real program on a private desktop
+#                   for MINUTES (10), on SEED (else a fresh one)
 #   make demo       the user story under the simulated clock, as an animated
 #                   GIF and screenshots in build/demo/
 #   make package    the Debian package (debian/, dpkg-buildpackage) in
@@ -24,9 +26,11 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_RUNS    ?=
 SOAK_MINUTES ?= 1440
+MINUTES ?= 10
+SEED    ?=
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak format
+.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak soak-desktop format
 
 all: build
 
@@ -72,6 +76,10 @@ soak: build
 	VANTREL_SOAK_MINUTES=$(SOAK_MINUTES) \
 	VANTREL_SOAK_SEED=$${VANTREL_SOAK_SEED:-$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')} \
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/soak/soak_tests
+
+soak-desktop: build
+	VANTREL_DESKTOP_SOAK_SEED=$(SEED) \
+	    tests/e2e/desktop_soak.sh $(BUILD)/src/windows/vantrel $(BUILD)/e2e-artifacts $(MINUTES)
 
 bench: build
 	@tools/run-benchmarks $(BUILD)
