@@ -10,14 +10,14 @@
 # the program; each start is one run.
 #
 # Checked all along: the program lives, or ended with status 0 after
-# something that ends it; no window of the program other than the six and
-# the file dialogs (a message box, an error report); no X error in its
-# output; the console does not follow the pointer with no button held; the
-# six windows stay arranged around the main window; its memory is flat: in
-# a run of more than MIN_RUN_FOR_RSS seconds, the last RSS is within
-# RSS_GROWTH_MB of the RSS one minute in (a fresh process each run, so runs
-# are compared each with its own first minute). After each run, every file
-# it saved is a whole grid.
+# something that ends it; no window of the program other than the six, a
+# drop's flying digit and the file dialogs (no message box, no error
+# report); no X error in its output; the console does not follow the
+# pointer with no button held; the six windows stay arranged around the
+# main window; its memory is flat: in a run of more than MIN_RUN_FOR_RSS
+# seconds, the last RSS is within RSS_GROWTH_MB of the RSS one minute in (a
+# fresh process each run, so each run is compared with its own first
+# minute). After each run, every file it saved is a whole grid.
 #
 #   desktop_soak.sh VANTREL ARTIFACTS_DIR [MINUTES]
 # Without MINUTES, VANTREL_DESKTOP_SOAK_MINUTES gives them; none or 0 skips
@@ -107,8 +107,8 @@ find_windows() {
 dialog_title() { xdotool getwindowname "$1" 2>/dev/null; }
 asked_title() { [[ "$1" == "Open a grid" || "$1" == "Save the grid" ]]; }
 
-# Fails on a window of the program that is not one of the six and not a
-# file dialog.
+# Fails on a window of the program that is not one of the six, the flying
+# digit of a drop or a file dialog.
 check_windows() {
   local id role title
   for id in $(e2e_program_windows); do
@@ -118,11 +118,18 @@ check_windows() {
       win[$role]=$id known[$id]=$role
       continue
     fi
+    # A dropped digit flies in a window of its own.
+    [ "$role" = fDropNumber ] && continue
     title=$(dialog_title "$id")
     asked_title "$title" && continue
-    local text
-    text=$(xdotool getwindowname "$id" 2>/dev/null)
-    soak_fail "a window appeared unasked: id $id, title '$title' ($text)"
+    # The role comes with the window's showing: look again a moment later.
+    if [ -z "$role" ]; then
+      sleep 0.5
+      role=$(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | sed -n 's/.* = "\(.*\)"$/\1/p')
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
+      [[ " $six fDropNumber " == *" $role "* ]] && continue
+    fi
+    soak_fail "a window appeared unasked: id $id, title '$title', role '$role'"
   done
 }
 
