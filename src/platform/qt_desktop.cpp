@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +33,7 @@
 
 #include "platform/input_region.h"
 #include "platform/scheduler.h"
+#include "platform/x11_compositor.h"
 
 namespace platform {
 
@@ -118,6 +120,18 @@ Qt::CursorShape QtCursor(CursorShape shape)
     return Qt::ArrowCursor;
 }
 
+// The least alpha of a pixel in a window's shape. A compositor blends every
+// pixel with what lies below; without one the X server shows a pixel of the
+// shape as it is, and a faint shadow's pixels would show as a black band:
+// the shape then keeps only the pixels more opaque than not. Set from the
+// compositor's coming and going (GUI thread).
+int shape_min_alpha = 1;
+
+int ShapeMinAlpha(bool compositing)
+{
+    return compositing ? 1 : 128;
+}
+
 Qt::WindowFlags FlagsFor(WindowRole role)
 {
     const Qt::WindowFlags frameless = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -150,13 +164,19 @@ public:
     {
         image_ = surface; // shared until the surface is next written
         alpha_ = alpha;
-        QRegion region = OpaqueRegion(surface);
+        Reshape();
+        update();
+    }
+
+    // The shape from the image shown, for the compositor there is or not.
+    void Reshape()
+    {
+        QRegion region = OpaqueRegion(image_, shape_min_alpha);
         if (region != mask_) {
             mask_ = region;
             // An empty mask would mean "no mask": keep one pixel off-screen.
             setMask(mask_.isEmpty() ? QRegion(-1, -1, 1, 1) : mask_);
         }
-        update();
     }
 
 protected:
@@ -413,6 +433,23 @@ private:
 
 QtDesktop::QtDesktop()
 {
+    // A compositor may be started or stopped while the program runs: the
+    // shapes follow (the X server tells no client by itself; asked twice a
+    // second, a round trip each time).
+    shape_min_alpha = ShapeMinAlpha(CompositorRunning());
+    auto* compositor_watch = new QTimer(qApp);
+    QObject::connect(compositor_watch, &QTimer::timeout, [] {
+        const int min_alpha = ShapeMinAlpha(CompositorRunning());
+        if (min_alpha == shape_min_alpha) return;
+        shape_min_alpha = min_alpha;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* layered = dynamic_cast<LayeredWidget*>(widget)) {
+                layered->Reshape();
+                layered->update();
+            }
+        }
+    });
+    compositor_watch->start(500);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
         if (on_activation_) {
             TheScheduler().HandleInput([this, active = state == Qt::ApplicationActive] {
