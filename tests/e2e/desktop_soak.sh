@@ -58,10 +58,12 @@ act() {
   printf '%6d %7.1fs run %d: %s\n' "$action_count" "$(e2e_elapsed)" "$run" "$*" >>"$actions_log"
 }
 
-shot_ring=0
+# The last four screenshots, numbered in order.
+shots=0
 ring_shot() {
-  shot_ring=$(((shot_ring + 1) % 4))
-  import -silent -window root "png:$E2E_WORK/ring-$shot_ring.png" 2>/dev/null
+  shots=$((shots + 1))
+  import -silent -window root "png:$E2E_WORK/$(printf 'shot-%04d' $shots).png" 2>/dev/null
+  rm -f "$E2E_WORK/$(printf 'shot-%04d' $((shots - 4))).png"
 }
 
 soak_fail() {
@@ -150,6 +152,8 @@ arranged() {
   read -r mx my <<<"$(place_of "${win[fMain]}")"
   [ -n "$mx" ] || return 1
   while read -r name dx dy; do
+    # A hidden window is placed when it shows again.
+    xwininfo -id "${win[$name]}" 2>/dev/null | grep -q IsViewable || continue
     want="$((mx + dx)) $((my + dy))"
     got=$(place_of "${win[$name]}")
     E2E_MSG="$name at '$got', wanted $want"
@@ -287,8 +291,18 @@ is_on_eye() {
 note_if_off() {
   main_xy
   if [ "$1" -ge $((MX + 25)) ] && [ "$1" -lt $((MX + 55)) ] && [ "$2" -ge $((MY + 24)) ] && [ "$2" -lt $((MY + 54)) ]; then
-    [ "$run_off_at" = 0 ] && run_off_at=$(date +%s)
+    [ "$run_off_at" = 0 ] && run_off_at=$(date +%s) && act "(that was OFF)"
   fi
+}
+
+# Whether the point is over the root window: the window manager's menus
+# open there (one of them ends the window manager), and nothing of the
+# program's is there to click. Leaves the pointer there.
+root_id=0
+over_root() {
+  local under
+  under=$(xdotool mousemove "$1" "$2" getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+  [ "$under" = "$root_id" ]
 }
 
 button() { rnd 10; if [ $R -lt 7 ]; then B=1; elif [ $R -lt 9 ]; then B=3; else B=2; fi; }
@@ -296,8 +310,9 @@ button() { rnd 10; if [ $R -lt 7 ]; then B=1; elif [ $R -lt 9 ]; then B=3; else 
 do_click() {
   random_point
   button
+  if over_root "$PX" "$PY"; then act "(no click at $PX,$PY: the root window)"; return; fi
   act "click $B at $PX,$PY on $PW"
-  xdotool mousemove "$PX" "$PY" click "$B"
+  xdotool click "$B"
   [ "$B" = 1 ] && note_if_off "$PX" "$PY"
 }
 
@@ -305,8 +320,9 @@ do_double_click() {
   random_point
   button
   if [ "$B" = 1 ] && is_on_eye "$PX" "$PY"; then B=3; fi
+  if over_root "$PX" "$PY"; then act "(no double click at $PX,$PY: the root window)"; return; fi
   act "double click $B at $PX,$PY on $PW"
-  xdotool mousemove "$PX" "$PY" click --repeat 2 --delay 100 "$B"
+  xdotool click --repeat 2 --delay 100 "$B"
   [ "$B" = 1 ] && note_if_off "$PX" "$PY"
 }
 
@@ -322,8 +338,8 @@ do_burst() {
     # Never two left clicks in a row on the eye: that is its way out.
     on_screen $((PX + dx)) $((PY + dy))
     if is_on_eye "$CX" "$CY"; then B=3; else B=1; fi
-    on_screen $((PX + dx)) $((PY + dy))
-    xdotool mousemove "$CX" "$CY" click "$B" sleep "0.0$delay" 2>/dev/null || sleep 0.05
+    over_root "$CX" "$CY" && continue
+    xdotool click "$B" sleep "0.0$delay" 2>/dev/null || sleep 0.05
     [ "$B" = 1 ] && note_if_off "$CX" "$CY"
   done
 }
@@ -511,6 +527,7 @@ DS_PIDS+=("$!")
 ds_wait_for 10 eval '[ -n "$(e2e_window backdrop)" ] && [ -n "$(xdotool search --onlyvisible --class xlogo 2>/dev/null)" ]' ||
   e2e_fail "the other clients did not show"
 backdrop=$(e2e_window backdrop)
+root_id=$(($(xwininfo -root | awk '/Window id/ { print $4 }')))
 xlogo=$(xdotool search --onlyvisible --class xlogo | head -n 1)
 # Grid files to open: one of ours, one that is not a grid, and another
 # program's puzzle.
@@ -559,7 +576,7 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   # Now and then: the console still stands arranged (after a short wait,
   # a shake or a move may be under way).
   rnd 20
-  if [ $R = 0 ] && ! open_dialog >/dev/null; then
+  if [ $R = 0 ] && [ "$run_off_at" = 0 ] && [ "$run_may_end" = 0 ] && ! open_dialog >/dev/null; then
     ds_wait_for 10 arranged || { kill -0 "$E2E_APP_PID" 2>/dev/null && soak_fail "the windows are not arranged around the main window: $E2E_MSG"; }
   fi
   # An OFF goes to the end within the power-off's chain.
