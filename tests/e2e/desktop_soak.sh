@@ -27,7 +27,7 @@
 # differ. On failure the seed, the last actions, screenshots and the
 # program's output are kept in ARTIFACTS_DIR/desktop_soak/.
 set -uo pipefail
-vantrel=$1
+vantrel=$(realpath "$1") # the program runs in a folder of its own
 E2E_NAME=desktop_soak E2E_ARTIFACTS=$2
 minutes=${3:-${VANTREL_DESKTOP_SOAK_MINUTES:-0}}
 [ "$minutes" != 0 ] || { echo "desktop soak: no minutes asked for (VANTREL_DESKTOP_SOAK_MINUTES), skipped"; exit 77; }
@@ -165,7 +165,7 @@ arranged() {
 
 run=0 runs_ended=0
 run_start=0 run_may_end=0 run_off_at=0 run_budget=0
-rss_minute="" rss_last="" rss_peak_all=0 rss_final_max=0
+rss_minute="" rss_last="" rss_peak_run=0 rss_peak_all=0 rss_final_max=0
 saved_this_run=()
 
 start_run() {
@@ -175,7 +175,7 @@ start_run() {
   E2E_APP_PID=$!
   act "start the program (pid $E2E_APP_PID)"
   ds_wait_for 30 find_windows || soak_fail "the six windows did not show (found: ${!win[*]})"
-  run_start=$(date +%s) run_may_end=0 run_off_at=0 rss_minute="" rss_last="" saved_this_run=()
+  run_start=$(date +%s) run_may_end=0 run_off_at=0 rss_minute="" rss_last="" rss_peak_run=0 saved_this_run=()
   # How long this run goes before an ending action is chosen on purpose.
   rnd_between 120 600
   run_budget=$R
@@ -196,8 +196,8 @@ end_run() {
     fi
   fi
   [ -n "$rss_last" ] && [ "$rss_last" -gt "$rss_final_max" ] && rss_final_max=$rss_last
-  printf 'run %d: %d s, status %d, RSS at 1 min %s MB, last %s MB, %d grids saved\n' "$run" "$lasted" "$status" \
-    "$([ -n "$rss_minute" ] && echo $((rss_minute / 1024)) || echo -)" \
+  printf 'run %d: %d s, status %d, RSS at 1 min %s MB, peak %d MB, last %s MB, %d grids saved\n' "$run" "$lasted" \
+    "$status" "$([ -n "$rss_minute" ] && echo $((rss_minute / 1024)) || echo -)" $((rss_peak_run / 1024)) \
     "$([ -n "$rss_last" ] && echo $((rss_last / 1024)) || echo -)" "${#saved_this_run[@]}" >>"$summary"
   runs_ended=$((runs_ended + 1))
   E2E_APP_PID=""
@@ -250,6 +250,7 @@ sample_rss() {
   kb=$(awk '/^VmRSS/ { print $2 }' "/proc/$E2E_APP_PID/status" 2>/dev/null)
   [ -n "$kb" ] || return 0
   rss_last=$kb
+  [ "$kb" -gt "$rss_peak_run" ] && rss_peak_run=$kb
   [ "$kb" -gt "$rss_peak_all" ] && rss_peak_all=$kb
   if [ -z "$rss_minute" ] && [ $(($(date +%s) - run_start)) -ge 60 ]; then rss_minute=$kb; fi
 }
