@@ -104,6 +104,12 @@ find_windows() {
   [ "${#win[@]}" -eq 6 ]
 }
 
+# main_frame: the window manager's frame of the main window, once it has one.
+framed() {
+  main_frame=$(($(xwininfo -tree -id "${win[fMain]}" 2>/dev/null | awk '/Parent window id/ { print $4 }')))
+  [ "$main_frame" != 0 ] && [ "$main_frame" != "$root_id" ]
+}
+
 # A dialog of the program's, by title: the file dialogs (and the question
 # whether to replace a file) are asked for; nothing else is.
 dialog_title() { xdotool getwindowname "$1" 2>/dev/null; }
@@ -163,7 +169,7 @@ arranged() {
 
 # --- runs -----------------------------------------------------------------
 
-run=0 runs_ended=0
+run=0 runs_ended=0 main_frame=0
 run_start=0 run_may_end=0 run_off_at=0 run_budget=0
 rss_minute="" rss_last="" rss_peak_run=0 rss_peak_all=0 rss_final_max=0
 saved_this_run=()
@@ -175,6 +181,7 @@ start_run() {
   E2E_APP_PID=$!
   act "start the program (pid $E2E_APP_PID)"
   ds_wait_for 30 find_windows || soak_fail "the six windows did not show (found: ${!win[*]})"
+  ds_wait_for 10 framed || soak_fail "the window manager did not frame the main window"
   run_start=$(date +%s) run_may_end=0 run_off_at=0 rss_minute="" rss_last="" rss_peak_run=0 saved_this_run=()
   # How long this run goes before an ending action is chosen on purpose.
   rnd_between 120 600
@@ -288,8 +295,10 @@ is_on_eye() {
   [ -n "$x" ] && [ "$1" -ge "$x" ] && [ "$1" -lt $((x + 225)) ] && [ "$2" -ge "$y" ] && [ "$2" -lt $((y + 225)) ]
 }
 
-# OFF's place on the main window: a click there powers the program off.
+# OFF's place on the main window: a click there powers the program off,
+# unless another window covers it.
 note_if_off() {
+  [ "$UNDER" = "$main_frame" ] || return 0
   main_xy
   if [ "$1" -ge $((MX + 25)) ] && [ "$1" -lt $((MX + 55)) ] && [ "$2" -ge $((MY + 24)) ] && [ "$2" -lt $((MY + 54)) ]; then
     [ "$run_off_at" = 0 ] && run_off_at=$(date +%s) && act "(that was OFF)"
@@ -299,11 +308,12 @@ note_if_off() {
 # Whether the point is over the root window: the window manager's menus
 # open there (one of them ends the window manager), and nothing of the
 # program's is there to click. Leaves the pointer there.
-root_id=0
+# UNDER: the top-level window (the window manager's frame) under the
+# pointer, moved to X Y.
+root_id=0 UNDER=""
 over_root() {
-  local under
-  under=$(xdotool mousemove "$1" "$2" getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
-  [ "$under" = "$root_id" ]
+  UNDER=$(xdotool mousemove "$1" "$2" getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+  [ "$UNDER" = "$root_id" ]
 }
 
 button() { rnd 10; if [ $R -lt 7 ]; then B=1; elif [ $R -lt 9 ]; then B=3; else B=2; fi; }
@@ -387,6 +397,8 @@ do_play() {
 }
 
 do_off() {
+  xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
+  sleep 0.3
   main_xy
   act "OFF"
   xdotool mousemove $((MX + 40)) $((MY + 39)) click 1
@@ -479,23 +491,33 @@ do_activate_other() {
   esac
 }
 
+# A double click on the eye or Alt+F4 on the main window, brought to the
+# front first (another window may cover the eye), ends the program within
+# a few seconds; OFF ends it after the power-off's chain.
 do_ending() {
   rnd 3
-  run_may_end=1
-  case $R in
-  0)
+  if [ $R = 2 ]; then
+    do_off
+    return
+  fi
+  xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
+  sleep 0.5
+  if [ $R = 0 ]; then
     local x y
     read -r x y <<<"$(place_of "${win[fHAL]}")"
     act "double click on the eye"
     xdotool mousemove --sync $((x + 112)) $((y + 112)) click --repeat 2 --delay 120 1
-    ;;
-  1)
+  else
+    if [ "$(xdotool getactivewindow 2>/dev/null)" != "${win[fMain]}" ]; then
+      act "(the main window did not become active: no Alt+F4)"
+      return
+    fi
     act "Alt+F4 on the main window"
-    xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
     xdotool key alt+F4
-    ;;
-  2) do_off ;;
-  esac
+  fi
+  run_may_end=1
+  ds_wait_for 15 eval '! kill -0 "$E2E_APP_PID" 2>/dev/null' ||
+    soak_fail "the program still runs 15 s after the ending action"
 }
 
 # Did the last action leave the console following the pointer with no
