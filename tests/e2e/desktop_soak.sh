@@ -22,7 +22,10 @@
 #   desktop_soak.sh VANTREL ARTIFACTS_DIR [MINUTES]
 # Without MINUTES, VANTREL_DESKTOP_SOAK_MINUTES gives them; none or 0 skips
 # the soak (status 77), as CTest runs it unless asked for minutes.
-# VANTREL_DESKTOP_SOAK_SEED picks the seed (else a fresh one). The same seed
+# VANTREL_DESKTOP_SOAK_SEED picks the seed (else a fresh one);
+# VANTREL_DESKTOP_SOAK_RUN_SECONDS how long a run goes before an ending
+# action on purpose (else 2 to 10 minutes, at random), e.g. the whole soak
+# for one long run's memory; every minute's RSS is in the summary. The same seed
 # makes the same choices; the program's timing on a busy machine may still
 # differ. On failure the seed, the last actions, screenshots and the
 # program's output are kept in ARTIFACTS_DIR/desktop_soak/.
@@ -183,9 +186,10 @@ start_run() {
   ds_wait_for 30 find_windows || soak_fail "the six windows did not show (found: ${!win[*]})"
   ds_wait_for 10 framed || soak_fail "the window manager did not frame the main window"
   run_start=$(date +%s) run_may_end=0 run_off_at=0 rss_minute="" rss_last="" rss_peak_run=0 saved_this_run=()
+  rss_minutes_noted=0 rss_trace=""
   # How long this run goes before an ending action is chosen on purpose.
   rnd_between 120 600
-  run_budget=$R
+  run_budget=${VANTREL_DESKTOP_SOAK_RUN_SECONDS:-$R}
 }
 
 # A run that ended: its status, its output, its files.
@@ -206,6 +210,7 @@ end_run() {
   printf 'run %d: %d s, status %d, RSS at 1 min %s MB, peak %d MB, last %s MB, %d grids saved\n' "$run" "$lasted" \
     "$status" "$([ -n "$rss_minute" ] && echo $((rss_minute / 1024)) || echo -)" $((rss_peak_run / 1024)) \
     "$([ -n "$rss_last" ] && echo $((rss_last / 1024)) || echo -)" "${#saved_this_run[@]}" >>"$summary"
+  [ -z "$rss_trace" ] || echo "  RSS each minute (MB):$rss_trace" >>"$summary"
   runs_ended=$((runs_ended + 1))
   E2E_APP_PID=""
 }
@@ -259,7 +264,12 @@ sample_rss() {
   rss_last=$kb
   [ "$kb" -gt "$rss_peak_run" ] && rss_peak_run=$kb
   [ "$kb" -gt "$rss_peak_all" ] && rss_peak_all=$kb
-  if [ -z "$rss_minute" ] && [ $(($(date +%s) - run_start)) -ge 60 ]; then rss_minute=$kb; fi
+  local minute=$((($(date +%s) - run_start) / 60))
+  if [ -z "$rss_minute" ] && [ "$minute" -ge 1 ]; then rss_minute=$kb; fi
+  if [ "$minute" -gt "$rss_minutes_noted" ]; then
+    rss_minutes_noted=$minute
+    rss_trace+=" $((kb / 1024))"
+  fi
 }
 
 # --- what a person does -----------------------------------------------------
