@@ -296,6 +296,13 @@ on_screen() {
   CY=$(($2 < 0 ? 0 : $2 > 1023 ? 1023 : $2))
 }
 
+# Moves the pointer to X Y, brought onto the screen (a window may stand
+# partly off it).
+move_to() {
+  on_screen "$1" "$2"
+  xdotool mousemove "$CX" "$CY"
+}
+
 main_xy() { read -r MX MY <<<"$(place_of "${win[fMain]}")"; }
 
 # Left double clicks on the eye end the program: only on purpose.
@@ -372,7 +379,8 @@ do_panel_tap() {
   rnd 60; local x=$((MX + 630 + R))
   rnd 200; local y=$((MY + 200 + R))
   act "quick press and release on the panel at $x,$y"
-  xdotool mousemove --sync "$x" "$y" mousedown 1 mouseup 1
+  move_to "$x" "$y"
+  xdotool mousedown 1 mouseup 1
 }
 
 keys=(1 2 3 4 5 6 7 8 9 0 a z q period Return Escape Left Right Up Down Home End Delete BackSpace ctrl+c)
@@ -403,15 +411,17 @@ do_paste() {
 do_play() {
   main_xy
   act "Play"
-  xdotool mousemove $((MX + 40)) $((MY + 163)) click 1
+  move_to $((MX + 40)) $((MY + 163))
+  xdotool click 1
 }
 
 do_off() {
-  xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
+  timeout 5 xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
   sleep 0.3
   main_xy
   act "OFF"
-  xdotool mousemove $((MX + 40)) $((MY + 39)) click 1
+  move_to $((MX + 40)) $((MY + 39))
+  xdotool click 1
   [ "$run_off_at" = 0 ] && run_off_at=$(date +%s)
 }
 
@@ -427,15 +437,18 @@ do_wm_move() {
     local px=$((MX + 680)) py=$((MY + 300)) dx dy step mod=""
     rnd 161; dx=$((R - 80))
     rnd 121; dy=$((R - 60))
-    # Kept on the screen.
-    [ $((MX + 5 * dx)) -lt 0 ] || [ $((MX + 5 * dx)) -gt 560 ] && dx=$((-dx))
-    [ $((MY + 5 * dy)) -lt 60 ] || [ $((MY + 5 * dy)) -gt 500 ] && dy=$((-dy))
+    # Kept on the screen, or brought back towards its middle.
+    [ $((MX + 5 * dx)) -lt 0 ] || [ $((MX + 5 * dx)) -gt 560 ] && dx=$(((290 - MX) / 5))
+    [ $((MY + 5 * dy)) -lt 60 ] || [ $((MY + 5 * dy)) -gt 500 ] && dy=$(((260 - MY) / 5))
     [ $R -ge 60 ] && mod=alt
     act "${mod:-plain} drag of the panel from $px,$py by $((5 * dx)),$((5 * dy))"
-    xdotool mousemove --sync $px $py
+    move_to $px $py
     [ -n "$mod" ] && xdotool keydown alt sleep 0.1
     xdotool mousedown 1 sleep 0.1
-    for step in 1 2 3 4 5; do xdotool mousemove $((px + dx * step)) $((py + dy * step)) sleep 0.05; done
+    for step in 1 2 3 4 5; do
+      on_screen $((px + dx * step)) $((py + dy * step))
+      xdotool mousemove "$CX" "$CY" sleep 0.05
+    done
     xdotool mouseup 1
     [ -n "$mod" ] && xdotool sleep 0.1 keyup alt
   fi
@@ -447,10 +460,12 @@ do_file_dialog() {
   read -r MX MY <<<"$(place_of "${win[fCommandButtons]}")"
   if [ "$which" = load ]; then
     act "Load"
-    xdotool mousemove $((MX + 37)) $((MY + 35)) click 1
+    move_to $((MX + 37)) $((MY + 35))
+    xdotool click 1
   else
     act "Save"
-    xdotool mousemove $((MX + 89)) $((MY + 35)) click 1
+    move_to $((MX + 89)) $((MY + 35))
+    xdotool click 1
   fi
   id=""
   # (One that shows later is answered before the next action.)
@@ -466,7 +481,7 @@ do_file_dialog() {
 answer_dialog() {
   local id=$1 title name
   title=$(dialog_title "$id")
-  xdotool windowactivate --sync "$id" 2>/dev/null
+  timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null
   sleep 0.3
   rnd 3
   if [ $R = 0 ]; then
@@ -510,13 +525,14 @@ do_ending() {
     do_off
     return
   fi
-  xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
+  timeout 5 xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
   sleep 0.5
   if [ $R = 0 ]; then
     local x y
     read -r x y <<<"$(place_of "${win[fHAL]}")"
     act "double click on the eye"
-    xdotool mousemove --sync $((x + 112)) $((y + 112)) click --repeat 2 --delay 120 1
+    move_to $((x + 112)) $((y + 112))
+    xdotool click --repeat 2 --delay 120 1
   else
     if [ "$(xdotool getactivewindow 2>/dev/null)" != "${win[fMain]}" ]; then
       act "(the main window did not become active: no Alt+F4)"
@@ -535,7 +551,7 @@ do_ending() {
 check_not_following() {
   local before after
   before=$(place_of "${win[fMain]}")
-  xdotool mousemove_relative --sync 60 40 2>/dev/null || return 0
+  timeout 5 xdotool mousemove_relative --sync 60 40 2>/dev/null || return 0
   sleep 0.3
   after=$(place_of "${win[fMain]}")
   local bx by ax ay
@@ -624,12 +640,13 @@ done
 
 # The last run ends as a person would end it.
 if kill -0 "$E2E_APP_PID" 2>/dev/null; then
-  if d=$(open_dialog); then xdotool windowactivate --sync "$d" key Escape 2>/dev/null; sleep 1; fi
+  if d=$(open_dialog); then timeout 5 xdotool windowactivate --sync "$d" key Escape 2>/dev/null; sleep 1; fi
   x=$(place_of "${win[fHAL]}")
   read -r hx hy <<<"$x"
   act "final double click on the eye"
   run_may_end=1
-  xdotool mousemove --sync $((hx + 112)) $((hy + 112)) click --repeat 2 --delay 120 1
+  move_to $((hx + 112)) $((hy + 112))
+  xdotool click --repeat 2 --delay 120 1
   e2e_wait_exit 10
   [ "$E2E_EXIT" = running ] && soak_fail "the final double click on the eye did not end the program"
   [ "$E2E_EXIT" = 0 ] || soak_fail "the program ended with status $E2E_EXIT"
