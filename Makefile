@@ -6,6 +6,9 @@
 #                   the suite again under AddressSanitizer and UBSan, and
 #                   each fuzzer for a minute
 #   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
+#   make test-tsan  the threaded part of the suite and the end-to-end tests
+#                   under ThreadSanitizer (build-tsan), with a TSAN_SOAK_MINUTES
+#                   soak of the real desktop
 #   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang);
 #                   with FUZZ_RUNS, until that many executions or FUZZ_SECONDS
 #   make soak       the monkey soak for a simulated day, on a fresh seed
@@ -22,6 +25,8 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ASAN_BUILD   ?= build-asan
+TSAN_BUILD   ?= build-tsan
+TSAN_SOAK_MINUTES ?= 3
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_RUNS    ?=
@@ -29,8 +34,13 @@ SOAK_MINUTES ?= 1440
 MINUTES ?= 10
 SEED    ?=
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+TSAN = -fsanitize=thread -fno-omit-frame-pointer -O1 -g
+# What runs under ThreadSanitizer: the tests of the folders with threads in
+# them (by their folder's label), and only what they need is built.
+TSAN_LABELS = ^(imaging|render|sound|windows|stage|e2e)$$
+TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests sound_device_tests window_tests
 
-.PHONY: all deps configure build run test bench demo package clean test-asan fuzz soak soak-desktop format
+.PHONY: all deps configure build run test bench demo package clean test-asan test-tsan fuzz soak soak-desktop format
 
 all: build
 
@@ -48,12 +58,14 @@ build: configure
 run: build
 	@tools/run-vantrel $(BUILD)
 
-# The sanitizer run and the fuzzers come first, so that the suite's own CTest
-# summary closes the output.
-test: build
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# The sanitizer runs and the fuzzers come first, so that the suite's own CTest
+# summary closes the output. Each step says how long it took.
+test: deps
+	@tools/timed-step build $(MAKE) --no-print-directory build
+	@tools/timed-step test-asan $(MAKE) --no-print-directory test-asan
+	@tools/timed-step test-tsan $(MAKE) --no-print-directory test-tsan
+	@tools/timed-step fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+	@tools/timed-step suite ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVANTREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE)" $(CMAKE_FLAGS)
@@ -64,6 +76,17 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	VANTREL_SOAK_MINUTES=10 UBSAN_OPTIONS=print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVANTREL_BENCH=OFF -DCMAKE_CXX_FLAGS="$(TSAN)" $(CMAKE_FLAGS)
+
+# Any report fails its test: the programs end with status 66 at the first
+# one. Only what stays inside the system's libraries is suppressed.
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/sanitizers/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
+	VANTREL_DESKTOP_SOAK_MINUTES=$(TSAN_SOAK_MINUTES) \
+	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 $(FUZZ_BUILD)/build.ninja:
 	cmake -C fuzz/config.cmake -S . -B $(FUZZ_BUILD) -G Ninja
@@ -96,4 +119,4 @@ package: deps
 	lintian --fail-on error,warning --info --display-info $(BUILD)/packages/vantrel_*.changes
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

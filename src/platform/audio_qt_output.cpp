@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio_qt_output.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QObject>
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +15,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/audio_meter.h"
@@ -26,14 +27,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often the streams are fed and their positions read.
 constexpr int FeedIntervalMs = 10;
-// Asked of each sink; Qt's pulse sink takes a little less.
-constexpr int SinkBufferMs = 100;
-// How far back the level can look: well beyond what the device holds.
+// Asked of each stream: what the server holds ahead of the play position.
+constexpr int StreamBufferMs = 100;
+// How far back the level can look: well beyond what the server holds.
 constexpr int HistoryMs = 1000;
-// A device position that has not moved for this long, with samples waiting,
-// has failed; the sound goes on on the clock.
+// A connection, a stream or a play position that the server leaves waiting
+// this long, with samples to play, has failed; the sound goes on on the
+// clock.
 constexpr int StallLimitMs = 2000;
+// While the server is away and sounds play on the clock, it is looked for
+// again this often (and at each new sound).
+constexpr int ReconnectIntervalMs = 1000;
 constexpr std::size_t MaxChunkFrames = 4096;
 
 double MsBetween(Clock::time_point from, Clock::time_point to)
@@ -56,10 +62,12 @@ struct Voice {
     const std::int64_t total;
     const Clock::time_point played = Clock::now();
 
-    // The audio thread's own.
-    QAudioSink* sink = nullptr;
-    QIODevice* io = nullptr;
-    std::vector<std::int16_t> pending; // decoded, scaled, not yet taken by the device
+    // The audio thread's own. Until it has a stream or is on the clock, the
+    // voice waits for the connection to the server.
+    pa_stream* stream = nullptr;
+    bool triggered = false;            // the server was told to play what it holds
+    bool ran_out = false;              // the server has played all it was given
+    std::vector<std::int16_t> pending; // decoded, scaled, not yet taken by the server
     std::size_t pending_at = 0;        // in samples
     std::int64_t decoded = 0;
     std::int64_t written = 0;
@@ -67,7 +75,7 @@ struct Voice {
     Clock::time_point clock_origin;
     std::int64_t clock_origin_frame = 0;
     std::int64_t last_frame = 0;
-    Clock::time_point last_move = Clock::now();
+    Clock::time_point last_move = played;
     bool done = false;
 
     // Shared with the user-interface thread.
@@ -84,13 +92,22 @@ struct Voice {
     std::size_t FrameBytes() const { return sizeof(std::int16_t) * static_cast<std::size_t>(channels); }
 };
 
+// What the user-interface thread asks of the audio thread, in order.
+struct Command {
+    enum Kind { Start, Drop } kind;
+    std::shared_ptr<Voice> voice;
+};
+
 } // namespace
 
 struct QtAudioOutput::Engine {
-    QThread thread;
-    QObject* worker = nullptr; // lives on the audio thread
-    QTimer* timer = nullptr;   // created there
-    QAudioDevice device;       // audio thread
+    // Made before the audio thread starts, run by it alone, freed after it
+    // has ended. The other threads wake it up through `wake`, which it
+    // watches with the server's connection (the main loop's own wake-up
+    // is forgotten when the loop prepares to sleep).
+    pa_mainloop* mainloop = pa_mainloop_new();
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::unique_ptr<QThread> thread;
 
     // Whether the sound server has a device, once the audio thread knows.
     mutable std::mutex device_lock;
@@ -100,9 +117,40 @@ struct QtAudioOutput::Engine {
     mutable std::mutex lock;
     std::map<AudioStreamId, std::shared_ptr<Voice>> voices;
     AudioStreamId next_id = 1;
+    std::vector<Command> commands;
+    bool quitting = false;
 
-    std::vector<std::shared_ptr<Voice>> active; // audio thread
     std::atomic<std::size_t> on_device{0};
+
+    // The audio thread's own.
+    pa_context* context = nullptr; // connected, or on its way
+    Clock::time_point connect_started;
+    bool first_connection = true;
+    bool device_asked = false;
+    std::vector<std::shared_ptr<Voice>> active;
+
+    Engine()
+    {
+        static constexpr auto woken = [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void*) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
+        };
+        pa_mainloop_api* api = pa_mainloop_get_api(mainloop);
+        api->io_new(api, wake, PA_IO_EVENT_INPUT, woken, nullptr);
+    }
+    ~Engine()
+    {
+        pa_mainloop_free(mainloop);
+        ::close(wake);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void WakeUp() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t put = ::write(wake, &one, sizeof one);
+    }
 
     std::shared_ptr<Voice> Find(AudioStreamId id) const
     {
@@ -111,87 +159,222 @@ struct QtAudioOutput::Engine {
         return found == voices.end() ? nullptr : found->second;
     }
 
+    void Ask(Command command)
+    {
+        {
+            std::lock_guard guard(lock);
+            commands.push_back(std::move(command));
+        }
+        WakeUp();
+    }
+
+    void Quit()
+    {
+        {
+            std::lock_guard guard(lock);
+            quitting = true;
+        }
+        WakeUp();
+    }
+
     // Audio thread from here on.
 
-    // Asking the sound server loads the multimedia backend and connects to
-    // the server: done here, as the thread's first work, so the windows need
-    // not wait for it; sounds played meanwhile start after it, in order.
-    void FindDevice()
+    void Run()
     {
-        device = QMediaDevices::defaultAudioOutput();
+        // Connecting loads the client library's settings and asks the
+        // server: done here, as the thread's first work, so the windows need
+        // not wait for it; sounds played meanwhile start after it, in order.
+        Connect();
+        std::vector<Command> asked;
+        for (;;) {
+            {
+                std::lock_guard guard(lock);
+                if (quitting) {
+                    break;
+                }
+                asked.swap(commands);
+            }
+            for (Command& command : asked) {
+                if (command.kind == Command::Start) {
+                    Start(std::move(command.voice));
+                } else {
+                    Drop(command.voice);
+                }
+            }
+            asked.clear();
+            Service();
+            if (pa_mainloop_prepare(mainloop, SleepUs()) < 0 || pa_mainloop_poll(mainloop) < 0 ||
+                pa_mainloop_dispatch(mainloop) < 0) {
+                break;
+            }
+        }
+        for (const auto& voice : active) {
+            CloseStream(*voice);
+        }
+        active.clear();
+        Disconnect();
+    }
+
+    // Sleeps until the server or the other threads have something, and no
+    // longer than the next feed while sounds play, or than a connection may
+    // take.
+    int SleepUs() const
+    {
+        double ms = active.empty() ? -1 : FeedIntervalMs;
+        if (context && !Connected()) {
+            const double left = std::max(0.0, StallLimitMs - MsBetween(connect_started, Clock::now()));
+            ms = ms < 0 ? left : std::min(ms, left);
+        }
+        return ms < 0 ? -1 : static_cast<int>(std::ceil(ms * 1000));
+    }
+
+    void ReportDevice(bool present)
+    {
         {
             std::lock_guard guard(device_lock);
-            device_known = !device.isNull();
+            if (device_known) {
+                return;
+            }
+            device_known = present;
         }
         device_known_changed.notify_all();
     }
 
-    void Start(const std::shared_ptr<Voice>& voice)
+    // One connection for the program, named as the program in the desktop's
+    // sound mixer; the streams carry its properties. PulseAudio's client
+    // library lays the user's PULSE_PROP_OVERRIDE over them.
+    void Connect()
     {
-        // Asked again for each sound: the user may have chosen another
-        // default device meanwhile.
-        device = QMediaDevices::defaultAudioOutput();
-        if (!device.isNull() && voice->total > 0) {
-            QAudioFormat format;
-            format.setSampleRate(voice->rate);
-            format.setChannelCount(voice->channels);
-            format.setSampleFormat(QAudioFormat::Int16);
-            auto* sink = new QAudioSink(device, format);
-            sink->setBufferSize(static_cast<qsizetype>(voice->rate) * SinkBufferMs / 1000 *
-                                static_cast<qsizetype>(voice->FrameBytes()));
-            voice->sink = sink;
-            voice->io = sink->start();
-            if (!voice->io || sink->error() != QAudio::NoError) {
-                CloseSink(*voice);
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Vantrel");
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "vantrel");
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
+        context = pa_context_new_with_proplist(pa_mainloop_get_api(mainloop), nullptr, properties);
+        pa_proplist_free(properties);
+        connect_started = Clock::now();
+        // Only the first connection may start a server, as the user's
+        // settings allow; the later ones look for it.
+        const pa_context_flags_t flags = first_connection ? PA_CONTEXT_NOFLAGS : PA_CONTEXT_NOAUTOSPAWN;
+        first_connection = false;
+        if (!context || pa_context_connect(context, nullptr, flags, nullptr) < 0) {
+            Disconnect();
+        }
+    }
+
+    // Every stream goes on the clock; the connection is let go.
+    void Disconnect()
+    {
+        for (const auto& voice : active) {
+            if (voice->stream) {
+                ToClock(*voice, voice->last_frame);
             }
         }
-        if (!voice->sink) {
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        ReportDevice(false);
+    }
+
+    bool Connected() const { return context && pa_context_get_state(context) == PA_CONTEXT_READY; }
+
+    void UpdateConnection(Clock::time_point now)
+    {
+        if (context) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (!PA_CONTEXT_IS_GOOD(state) ||
+                (state != PA_CONTEXT_READY && MsBetween(connect_started, now) > StallLimitMs)) {
+                Disconnect();
+            } else if (state == PA_CONTEXT_READY && !device_asked) {
+                device_asked = true;
+                AskForDevice();
+            }
+        }
+        // The server away: looked for again while sounds play on the clock.
+        if (!context && !active.empty() && MsBetween(connect_started, now) >= ReconnectIntervalMs) {
+            Connect();
+        }
+    }
+
+    void AskForDevice()
+    {
+        static constexpr auto answered = [](pa_context*, const pa_server_info* info, void* engine) {
+            static_cast<Engine*>(engine)->ReportDevice(info && info->default_sink_name &&
+                                                       *info->default_sink_name != '\0');
+        };
+        if (pa_operation* asking = pa_context_get_server_info(context, answered, this)) {
+            pa_operation_unref(asking);
+        } else {
+            ReportDevice(false);
+        }
+    }
+
+    void Start(std::shared_ptr<Voice> voice)
+    {
+        if (voice->total <= 0) {
             ToClock(*voice, 0);
+        } else {
+            // The first sound asked for after the server is back plays on it.
+            if (context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+                Disconnect();
+            }
+            if (!context) {
+                Connect();
+            }
         }
-        active.push_back(voice);
-        Update(*voice);
-        if (!timer) {
-            timer = new QTimer(worker);
-            timer->setTimerType(Qt::PreciseTimer);
-            timer->setInterval(FeedIntervalMs);
-            QObject::connect(timer, &QTimer::timeout, worker, [this] { Tick(); });
-        }
-        if (!timer->isActive()) {
-            timer->start();
-        }
+        active.push_back(std::move(voice));
     }
 
     void Drop(const std::shared_ptr<Voice>& voice)
     {
-        CloseSink(*voice);
+        CloseStream(*voice);
         std::erase(active, voice);
-        if (active.empty() && timer) {
-            timer->stop();
-        }
     }
 
-    void Tick()
+    // Streams follow the default sink: when the user picks another, the
+    // server moves them there.
+    void OpenStream(Voice& voice)
     {
-        for (const auto& voice : active) {
-            Update(*voice);
+        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(voice.rate),
+                                  static_cast<std::uint8_t>(voice.channels)};
+        pa_buffer_attr buffer{};
+        buffer.maxlength = static_cast<std::uint32_t>(-1);
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t{StreamBufferMs} * 1000, &spec));
+        buffer.prebuf = static_cast<std::uint32_t>(-1);
+        buffer.minreq = static_cast<std::uint32_t>(-1);
+        buffer.fragsize = static_cast<std::uint32_t>(-1);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                          PA_STREAM_ADJUST_LATENCY);
+        voice.stream = pa_stream_new(context, "sound", &spec, nullptr);
+        if (!voice.stream) {
+            ToClock(voice, 0);
+            return;
         }
+        static constexpr auto ran_out = [](pa_stream*, void* v) { static_cast<Voice*>(v)->ran_out = true; };
+        pa_stream_set_underflow_callback(voice.stream, ran_out, &voice);
+        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
+            ToClock(voice, 0);
+            return;
+        }
+        voice.last_move = Clock::now();
     }
 
-    static void CloseSink(Voice& voice)
+    static void CloseStream(Voice& voice)
     {
-        if (voice.sink) {
-            voice.sink->stop();
-            // Qt's sink handles pending events while it is destroyed; it
-            // must not run our handlers in the middle of one of them.
-            voice.sink->deleteLater();
-            voice.sink = nullptr;
-            voice.io = nullptr;
+        if (voice.stream) {
+            pa_stream_set_underflow_callback(voice.stream, nullptr, nullptr);
+            if (PA_STREAM_IS_GOOD(pa_stream_get_state(voice.stream))) {
+                pa_stream_disconnect(voice.stream);
+            }
+            pa_stream_unref(voice.stream);
+            voice.stream = nullptr;
         }
     }
 
     static void ToClock(Voice& voice, std::int64_t from_frame)
     {
-        CloseSink(voice);
+        CloseStream(voice);
         voice.on_clock = true;
         voice.clock_origin = Clock::now();
         voice.clock_origin_frame = from_frame;
@@ -226,12 +409,15 @@ struct QtAudioOutput::Engine {
     void Feed(Voice& voice)
     {
         const std::size_t frame_bytes = voice.FrameBytes();
-        qint64 free = voice.sink->bytesFree() / static_cast<qint64>(frame_bytes) * static_cast<qint64>(frame_bytes);
+        const std::size_t writable = pa_stream_writable_size(voice.stream);
+        if (writable == static_cast<std::size_t>(-1)) {
+            return;
+        }
+        std::int64_t free = static_cast<std::int64_t>(writable / frame_bytes);
         bool wrote = false;
         while (free > 0) {
             if (voice.pending_at >= voice.pending.size()) {
-                const std::int64_t room =
-                    std::min<std::int64_t>(Room(voice, voice.last_frame), free / static_cast<qint64>(frame_bytes));
+                const std::int64_t room = std::min(Room(voice, voice.last_frame), free);
                 if (room <= 0) {
                     break;
                 }
@@ -239,16 +425,24 @@ struct QtAudioOutput::Engine {
                 ScaleSamples(voice.pending.data(), voice.pending.size(), voice.volume);
                 voice.pending_at = 0;
             }
-            const auto* data = reinterpret_cast<const char*>(voice.pending.data() + voice.pending_at);
-            const qint64 left = static_cast<qint64>((voice.pending.size() - voice.pending_at) * sizeof(std::int16_t));
-            const qint64 n = voice.io->write(data, std::min(left, free));
-            if (n <= 0) {
+            const auto frames =
+                std::min(static_cast<std::int64_t>((voice.pending.size() - voice.pending_at) / voice.channels), free);
+            if (pa_stream_write(voice.stream, voice.pending.data() + voice.pending_at,
+                                static_cast<std::size_t>(frames) * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
                 break;
             }
-            voice.pending_at += static_cast<std::size_t>(n) / sizeof(std::int16_t);
-            voice.written += n / static_cast<qint64>(frame_bytes);
-            free -= n;
+            voice.pending_at += static_cast<std::size_t>(frames * voice.channels);
+            voice.written += frames;
+            free -= frames;
             wrote = true;
+        }
+        // A sound shorter than what the server waits for before it starts
+        // playing: it plays what it has.
+        if (voice.written == voice.total && !voice.triggered) {
+            if (pa_operation* trigger = pa_stream_trigger(voice.stream, nullptr, nullptr)) {
+                pa_operation_unref(trigger);
+            }
+            voice.triggered = true;
         }
         if (wrote && voice.start_latency_ms < 0) {
             std::lock_guard guard(voice.lock);
@@ -258,26 +452,59 @@ struct QtAudioOutput::Engine {
         }
     }
 
-    void Update(Voice& voice)
+    // The frame the server has played, as far as the samples handed over.
+    static std::int64_t PlayedFrame(const Voice& voice)
+    {
+        pa_usec_t played_us = 0;
+        if (pa_stream_get_time(voice.stream, &played_us) < 0) {
+            return voice.last_frame;
+        }
+        return std::min<std::int64_t>(std::llround(static_cast<double>(played_us) * voice.rate / 1e6), voice.written);
+    }
+
+    void Service()
+    {
+        const Clock::time_point now = Clock::now();
+        UpdateConnection(now);
+        for (const auto& voice : active) {
+            Update(*voice, now);
+        }
+    }
+
+    void Update(Voice& voice, Clock::time_point now)
     {
         if (voice.done) {
             return;
         }
-        const Clock::time_point now = Clock::now();
-        std::int64_t frame = 0;
-        if (!voice.on_clock) {
-            const QAudio::Error error = voice.sink->error();
-            if (error != QAudio::NoError && error != QAudio::UnderrunError) {
+        std::int64_t frame = voice.last_frame;
+        if (!voice.on_clock && !voice.stream) {
+            if (Connected()) {
+                OpenStream(voice);
+            } else if (!context) {
+                ToClock(voice, 0); // no server
+            }
+        }
+        if (voice.stream) {
+            const pa_stream_state_t state = pa_stream_get_state(voice.stream);
+            if (!PA_STREAM_IS_GOOD(state)) {
                 ToClock(voice, voice.last_frame);
+            } else if (state == PA_STREAM_READY) {
+                Feed(voice);
+                frame = PlayedFrame(voice);
+                // The server counts the sink's latency as not played yet
+                // until more comes; it is played out on the clock.
+                if (voice.ran_out && voice.written == voice.total) {
+                    ToClock(voice, frame);
+                }
             }
         }
         if (!voice.on_clock) {
-            Feed(voice);
-            const double heard_us = static_cast<double>(voice.sink->processedUSecs());
-            frame = std::min(std::llround(heard_us * voice.rate / 1e6), static_cast<long long>(voice.written));
+            // Waiting for the connection, the stream or the play position.
+            const bool waiting =
+                !voice.stream || pa_stream_get_state(voice.stream) != PA_STREAM_READY || voice.written > frame;
             if (frame > voice.last_frame) {
                 voice.last_move = now;
-            } else if (voice.written > frame && MsBetween(voice.last_move, now) > StallLimitMs) {
+            } else if (waiting && MsBetween(voice.last_move, now) > StallLimitMs) {
                 ToClock(voice, frame);
             }
         }
@@ -288,7 +515,7 @@ struct QtAudioOutput::Engine {
                 voice.start_latency_ms = MsBetween(voice.played, now);
             }
             // Decoded a little ahead, so that a level asked between two
-            // ticks finds its samples.
+            // feeds finds its samples.
             std::vector<std::int16_t> scratch;
             const std::int64_t ahead = frame + 2 * std::int64_t{voice.rate} * FeedIntervalMs / 1000;
             while (voice.decoded < std::min(ahead, voice.total)) {
@@ -299,7 +526,7 @@ struct QtAudioOutput::Engine {
                 Decode(voice, static_cast<std::size_t>(n), scratch);
             }
         }
-        // The device's clock may run a few ms ahead of ours; a sound is
+        // The server's clock may run a few ms ahead of ours; a sound is
         // never over sooner than its length after it was played.
         const bool finished = frame >= voice.total &&
                               MsBetween(voice.played, now) >= static_cast<double>(voice.total) * 1000.0 / voice.rate;
@@ -314,6 +541,7 @@ struct QtAudioOutput::Engine {
         voice.last_frame = frame;
         if (finished) {
             voice.done = true;
+            CloseStream(voice);
             voice.ended(); // only posts
         }
     }
@@ -322,32 +550,15 @@ struct QtAudioOutput::Engine {
 QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
 {
     Engine* engine = engine_.get();
-    engine->thread.setObjectName(QStringLiteral("audio"));
-    engine->worker = new QObject;
-    engine->worker->moveToThread(&engine->thread);
-    QMetaObject::invokeMethod(
-        engine->worker, [engine] { engine->FindDevice(); }, Qt::QueuedConnection);
-    engine->thread.start(QThread::TimeCriticalPriority);
+    engine->thread.reset(QThread::create([engine] { engine->Run(); }));
+    engine->thread->setObjectName(QStringLiteral("audio"));
+    engine->thread->start(QThread::TimeCriticalPriority);
 }
 
 QtAudioOutput::~QtAudioOutput()
 {
-    Engine* engine = engine_.get();
-    QMetaObject::invokeMethod(
-        engine->worker,
-        [engine] {
-            for (const auto& voice : engine->active) {
-                Engine::CloseSink(*voice);
-            }
-            engine->active.clear();
-            if (engine->timer) {
-                engine->timer->stop();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    engine_->thread.quit();
-    engine_->thread.wait();
-    delete engine_->worker; // and its timer; their thread has ended
+    engine_->Quit();
+    engine_->thread->wait();
 }
 
 AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended)
@@ -359,10 +570,9 @@ AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float vol
         voice = std::make_shared<Voice>(id, std::move(source), volume, std::move(ended));
         engine_->voices.emplace(id, voice);
     }
-    Engine* engine = engine_.get();
-    QMetaObject::invokeMethod(
-        engine->worker, [engine, voice] { engine->Start(voice); }, Qt::QueuedConnection);
-    return voice->id;
+    const AudioStreamId id = voice->id;
+    engine_->Ask({Command::Start, std::move(voice)});
+    return id;
 }
 
 std::optional<std::uint16_t> QtAudioOutput::Level(AudioStreamId stream)
@@ -375,7 +585,7 @@ std::optional<std::uint16_t> QtAudioOutput::Level(AudioStreamId stream)
     if (voice->finished) {
         return std::nullopt;
     }
-    // Between two readings of the device the position moves on with the
+    // Between two readings of the server the position moves on with the
     // clock, as far as the samples handed over.
     std::int64_t position = voice->position;
     if (voice->advancing) {
@@ -397,9 +607,7 @@ void QtAudioOutput::Release(AudioStreamId stream)
         voice = std::move(found->second);
         engine_->voices.erase(found);
     }
-    Engine* engine = engine_.get();
-    QMetaObject::invokeMethod(
-        engine->worker, [engine, voice] { engine->Drop(voice); }, Qt::QueuedConnection);
+    engine_->Ask({Command::Drop, std::move(voice)});
 }
 
 std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId stream) const

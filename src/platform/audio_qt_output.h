@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop's output: every sound gets its own QAudioSink on the default
-// device, fed in push mode by an audio thread of ours, so a blocking pause
-// of the user-interface thread never starves playback. That thread also
-// looks for the device, so the output is there at once. The play position is
-// what the device says it has processed; a sound with no device, or whose
-// sink cannot open, fails or stops moving, plays silently on the clock (from
-// where it was), with the same level and end reports.
+// The desktop's output: every sound gets its own PulseAudio stream on the
+// default sink, fed by an audio thread of ours that alone owns the
+// connection to the sound server, so a blocking pause of the user-interface
+// thread never starves playback. That thread also connects, so the output is
+// there at once. The play position is what the server says it has played; a
+// sound with no server, or whose stream cannot open, fails or stops moving,
+// plays silently on the clock (from where it was), with the same level and
+// end reports. A lost server is looked for again while sounds are asked for,
+// and the first sound asked for once it is back plays on it.
 #pragma once
 
 #include <memory>
@@ -35,8 +37,8 @@ public:
     std::optional<StreamInfo> Info(AudioStreamId stream) const;
     // Streams so far whose samples went to the device.
     std::size_t StreamsOnDevice() const;
-    // Whether the sound server has a device; waits until the audio thread
-    // has asked it.
+    // Whether the sound server had a device when the audio thread first
+    // asked it; waits until it has.
     bool HasDevice() const;
 
     struct Engine;

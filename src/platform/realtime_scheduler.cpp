@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/race_annotations.h"
 #include "platform/rendering_thread.h"
 
 namespace platform {
@@ -35,8 +36,11 @@ struct Message {
     std::function<void()> task;
 };
 
+// Made on the posting thread, read and freed on the user-interface thread
+// (or freed unread when the dispatcher goes): handed over through Qt's queue.
 struct PostedEvent : QEvent {
     explicit PostedEvent(Message m) : QEvent(PostedType), message(std::move(m)) { }
+    ~PostedEvent() override { HandOffAcquire(this); }
     Message message;
 };
 
@@ -66,6 +70,7 @@ public:
 protected:
     void customEvent(QEvent* event) override
     {
+        HandOffAcquire(event); // posted on another thread, maybe
         if (event->type() == ReleaseType) {
             --waits;
             Drain();
@@ -114,7 +119,9 @@ struct RealtimeScheduler::Core {
     {
         std::lock_guard guard(lock);
         if (dispatcher) {
-            QCoreApplication::postEvent(dispatcher, new PostedEvent({window, wparam, lparam, std::move(task)}));
+            auto* event = new PostedEvent({window, wparam, lparam, std::move(task)});
+            HandOffRelease(event);
+            QCoreApplication::postEvent(dispatcher, event);
         }
     }
 };
@@ -261,7 +268,7 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, HandOff(finish), Qt::QueuedConnection);
     });
     QTimer busy;
     busy.setSingleShot(true);

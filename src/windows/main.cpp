@@ -53,20 +53,6 @@ int AnswerCommandLine(int argc, char** argv, Options& options)
     return -1;
 }
 
-// The desktop's sound mixer lists our streams by the properties of the
-// connection to the sound server, named by Qt "QtPulseAudio:<pid>".
-// PulseAudio's client library lays PULSE_PROP_OVERRIDE over them when Qt
-// connects; what the user has set there comes after ours and so wins.
-void NameSoundStreams()
-{
-    QByteArray properties = "application.name='Vantrel' application.icon_name='vantrel' media.role='game'";
-    const QByteArray users = qgetenv("PULSE_PROP_OVERRIDE");
-    if (!users.trimmed().isEmpty()) {
-        properties += ' ' + users;
-    }
-    qputenv("PULSE_PROP_OVERRIDE", properties);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +61,6 @@ int main(int argc, char** argv)
     if (const int status = AnswerCommandLine(argc, argv, options); status >= 0) {
         return status;
     }
-    NameSoundStreams();
     // The windows place themselves at exact screen positions, which only X11
     // allows: on a Wayland desktop the program runs through XWayland.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");

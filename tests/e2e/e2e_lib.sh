@@ -19,6 +19,9 @@ E2E_APP_LOG=$E2E_WORK/app.log
 E2E_STEP=0
 E2E_FAILED=0
 E2E_MSG=""   # what the last check measured, for the failure report
+# A program built with a sanitizer runs several times slower: every wait of
+# e2e_poll and e2e_wait_exit stretches by this whole factor.
+E2E_SLOWDOWN=${E2E_SLOWDOWN:-1}
 
 # The main window is centred on the 1280x1024 screen; the others sit at
 # fixed offsets from its top-left corner (L, T).
@@ -28,6 +31,12 @@ T=$(((1024 - 505) / 2))
 e2e_log() { printf '[%s %5.1fs] %s\n' "$E2E_NAME" "$(e2e_elapsed)" "$*"; }
 e2e_start_time=$(date +%s.%N)
 e2e_elapsed() { echo "$(date +%s.%N) - $e2e_start_time" | bc; }
+
+# Whether the program's output holds a sanitizer's report (a data race
+# found by ThreadSanitizer and the like).
+e2e_sanitizer_report() {
+  [ -f "$E2E_APP_LOG" ] && grep -q -E '^(WARNING|ERROR): [A-Za-z]*Sanitizer' "$E2E_APP_LOG"
+}
 
 e2e_cleanup() {
   local status=$?
@@ -39,6 +48,14 @@ e2e_cleanup() {
     wait "$E2E_APP_PID" 2>/dev/null
   fi
   ds_stop
+  if e2e_sanitizer_report; then
+    if [ "$E2E_FAILED" -eq 0 ]; then
+      echo "[$E2E_NAME] FAILED: a sanitizer report in the program's output:" >&2
+      cat "$E2E_APP_LOG" >&2
+    fi
+    E2E_FAILED=1
+    case $status in 0 | 77) status=1 ;; esac
+  fi
   # 77: skipped, not failed.
   if { [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; } || [ "$E2E_FAILED" -ne 0 ]; then
     mkdir -p "$E2E_ARTIFACTS"
@@ -79,7 +96,7 @@ e2e_shot() { import -silent -window root "miff:$E2E_SHOT"; }
 # e2e_poll SECONDS NAME CHECK [ARGS...]: screenshots until CHECK accepts one.
 # The screenshot that satisfied the check (or the last one) is kept as NAME.
 e2e_poll() {
-  local seconds=$1 name=$2
+  local seconds=$(($1 * E2E_SLOWDOWN)) name=$2
   shift 2
   local deadline
   deadline=$(echo "$(date +%s.%N) + $seconds" | bc)
@@ -103,8 +120,10 @@ e2e_poll() {
   done
 }
 
-# Starts the program under test with its output in the log.
+# Starts the program under test with its output in the log (a report of
+# the run before fails the test first).
 e2e_launch() {
+  if e2e_sanitizer_report; then exit 1; fi
   "$@" >"$E2E_APP_LOG" 2>&1 &
   E2E_APP_PID=$!
   e2e_log "started $1 (pid $E2E_APP_PID)"
@@ -114,7 +133,7 @@ e2e_launch() {
 # or "running".
 E2E_EXIT=""
 e2e_wait_exit() {
-  local tries=$(($1 * 10))
+  local tries=$(($1 * 10 * E2E_SLOWDOWN))
   E2E_EXIT=running
   while ((tries-- > 0)); do
     if ! kill -0 "$E2E_APP_PID" 2>/dev/null; then

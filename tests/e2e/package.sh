@@ -91,7 +91,7 @@ got=$("$prefix/bin/vantrel-stage" --version | head -n 1)
 release=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/$app.metainfo.xml" | head -n 1 | cut -d'"' -f2)
 [ "$release" = "$version" ] || e2e_fail "the metainfo's newest release is '$release', the package is version $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6multimedia6 libmpg123-0; do
+for lib in libqt6widgets6 libpulse0 libmpg123-0; do
   [[ $depends == *"$lib "* ]] || e2e_fail "the package does not depend on $lib: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Built-Using) == "wine (= "* ]] ||

@@ -5,15 +5,17 @@
 #  1. its streams carry the program's name, icon and role; the server is
 #     killed in the middle of the greeting and back at once; Play
 #     opens the door, and its sounds play on the restarted server; the
-#     default sink changes while they play, and the next sounds go there;
+#     default sink changes while they play: they move there, and the next
+#     sounds start there;
 #  2. with the user's own stream properties, which win over ours; OFF, and
 #     the server is killed in the middle of the goodbye and back only after
 #     five seconds: the power-off chain, which waits for the end of each of
-#     its sounds, still ends the program in its time;
+#     its sounds, still ends the program in its time, and its sounds asked
+#     for after the server is back play on it;
 #  3. --mute: the console works and never connects to the server.
 # Every time the chains go on (power-on, the door, the power-off), the
 # program ends with status 0, no window is left over, and it says nothing on
-# its standard error but what Qt says of a lost server.
+# its standard error.
 #   sound_server.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1 stage=$2
@@ -85,9 +87,8 @@ end_program() {
   ended "$1" 10
 }
 
-# ended WHAT SECONDS: the program ended with status 0 within SECONDS and left
-# no window; what it said on standard error is only Qt's word on the lost
-# server.
+# ended WHAT SECONDS: the program ended with status 0 within SECONDS, left
+# no window and said nothing on its standard error.
 ended() {
   e2e_wait_exit "$2"
   [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT (wanted 0 within $2 s)"
@@ -95,7 +96,7 @@ ended() {
   left=$(e2e_program_windows | wc -l)
   [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
   local noise
-  noise=$(grep -v -e '^"Stream error: Connection terminated"$' -e '^PulseAudioService: ' "$E2E_APP_LOG" || true)
+  noise=$(cat "$E2E_APP_LOG")
   [ -z "$noise" ] || e2e_fail "$1: the program said: $noise"
   e2e_log "ok: $1: ended with status 0, nothing said"
 }
@@ -115,24 +116,22 @@ e2e_log "sound server killed in the middle of the greeting"
 sleep 0.5
 ds_start_sound
 e2e_log "sound server restarted"
-e2e_poll 40 power-on powered_on
-# Qt's sound engine connects again on its own, once, 3 s after it lost the server.
-if ! ds_wait_for 15 connected; then
-  grep -q 'pa_context_connect() failed' "$E2E_APP_LOG" &&
-    e2e_fail "the server was not back for Qt's one try (a machine too busy to start it within 2.5 s?)"
-  e2e_fail "the program did not connect to the restarted server"
-fi
-e2e_log "ok: connected to the restarted server as $(client_names | sort -u)"
-
 watch_streams "$E2E_WORK/streams-restarted.txt"
+e2e_poll 40 power-on powered_on
 sleep 0.5
 play
 ds_wait_for 20 test -s "$E2E_WORK/streams-restarted.txt" || e2e_fail "no sound of the door on the restarted server"
-e2e_log "ok: the door's sounds play on the restarted server: $(head -n 1 "$E2E_WORK/streams-restarted.txt")"
+[ "$(client_names | sort -u)" = '"Vantrel"' ] || e2e_fail "the program's clients on the restarted server are named $(client_names)"
+e2e_log "ok: the door's sounds play on the restarted server as Vantrel: $(head -n 1 "$E2E_WORK/streams-restarted.txt")"
 pactl load-module module-null-sink sink_name=second >/dev/null
-pactl set-default-sink second
 second=$(pactl list short sinks | awk '$2 == "second" { print $1 }')
-e2e_log "default sink changed to 'second' (#$second) while the door's sounds play"
+playing_then=$(streams)
+pactl set-default-sink second
+e2e_log "default sink changed to 'second' (#$second) while the door's sounds play: $(tr '\n' ' ' <<<"$playing_then")"
+# The streams go to the default sink, whichever it is: those playing move.
+followed() { [ -z "$(streams | awk -v s="$second" '$2 != s')" ]; }
+ds_wait_for 3 followed || e2e_fail "the sounds playing stayed on the old default sink: $(streams)"
+e2e_log "ok: the sounds playing moved to the new default sink: $(streams | tr '\n' ' ')"
 e2e_poll 60 door-open opened
 on_second() { grep -q " $second\$" "$E2E_WORK/streams-restarted.txt"; }
 if ! on_second; then
@@ -163,12 +162,16 @@ sleep 5
 ds_start_sound
 watch_streams "$E2E_WORK/streams-late.txt"
 e2e_log "sound server restarted"
+# While the goodbye plays on the clock, the program looks for the server
+# every second.
+back=$(e2e_elapsed)
+ds_wait_for 20 connected || e2e_fail "the program did not connect again while the goodbye played on the clock"
+e2e_log "ok: connected again $(echo "$(e2e_elapsed) - $back" | bc) s after the restart"
+ds_wait_for 120 test -s "$E2E_WORK/streams-late.txt" || true
+e2e_log "the next sound on the server $(echo "$(e2e_elapsed) - $back" | bc) s after the restart"
 ended "the power-off, server back after 5 s" 300
-if [ -s "$E2E_WORK/streams-late.txt" ]; then
-  e2e_log "the rest of the power-off played on the restarted server"
-else
-  e2e_log "the rest of the power-off played on the clock: Qt's sound engine did not connect again"
-fi
+[ -s "$E2E_WORK/streams-late.txt" ] || e2e_fail "the rest of the power-off played on the clock, not on the restarted server"
+e2e_log "ok: the rest of the power-off played on the restarted server: $(tr '\n' ' ' <"$E2E_WORK/streams-late.txt")"
 
 # 3. Muted: the chains run on the clock, the server never hears of it.
 e2e_launch "$vantrel" --mute

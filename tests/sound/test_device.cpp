@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// PlaySound in real time: through QAudioSink on a sound server, or silently
-// on the clock when there is none. run_with_sound_server.sh starts a private
-// PulseAudio (VANTREL_SOUND_SERVER=1) or makes sure none is reachable (0).
+// PlaySound in real time: through PulseAudio streams on a sound server, or
+// silently on the clock when there is none. run_with_sound_server.sh starts a
+// private PulseAudio (VANTREL_SOUND_SERVER=1) or makes sure none is reachable
+// (0).
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,8 +231,9 @@ TEST_F(DeviceTest, PlaybackGoesOnDuringABlockingPause)
 }
 
 // Runs last: it stops the sound server under a playing sound. The sound
-// goes on on the clock and ends; a sound played afterwards ends too.
-TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAway)
+// goes on on the clock and ends; a sound played afterwards ends too. Once
+// the server is back, the next sound plays on it.
+TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAwayAndComeBackWithIt)
 {
     const int server = qEnvironmentVariableIntValue("VANTREL_SOUND_SERVER_PID");
     if (!ServerExpected() || server <= 0) {
@@ -254,6 +257,17 @@ TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAway)
     PlaySound(after.handle, 82, "STEPS16", 1.0);
     ASSERT_TRUE(RunUntil([&] { return Ends(after) > 0; }, 5000)) << "no end with no server";
     ExpectRegularReports(after, later, 400, "after the server went away");
+    EXPECT_EQ(qt_output->StreamsOnDevice(), 1u);
+
+    const QByteArray start = qgetenv("VANTREL_SOUND_SERVER_START");
+    ASSERT_FALSE(start.isEmpty());
+    ASSERT_EQ(std::system(start.constData()), 0);
+    RecordingWindow back(*scheduler);
+    const double restarted = scheduler->Now();
+    PlaySound(back.handle, 83, "STEPS16", 1.0);
+    ASSERT_TRUE(RunUntil([&] { return Ends(back) > 0; }, 5000)) << "no end with the server back";
+    ExpectRegularReports(back, restarted, 400, "with the server back");
+    EXPECT_EQ(qt_output->StreamsOnDevice(), 2u) << "the first sound after the server is back plays on it";
 }
 
 } // namespace
