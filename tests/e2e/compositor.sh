@@ -30,7 +30,7 @@ eye_lit() { e2e_is_colour $eye_x $eye_y 'r > 150 && g < 90 && b < 90'; }
 e2e_poll 40 power-on eye_lit
 main=$(e2e_window fMain)
 # The greeting's voice line ends and the console stops typing.
-sleep 6
+sleep $((6 * E2E_SLOWDOWN))
 
 # Each window's box (src/windows/layout.h) with 8 pixels around it. The eye
 # and the main window stand on the backdrop; the others on the main window.
@@ -43,7 +43,7 @@ commands 246x76+$((L + 412))+$((T + 316))"
 
 shot() {
   xdotool mousemove 5 1015 # the pointer off the console
-  sleep 1.5                # the repaints after a change of compositor
+  sleep $((2 * E2E_SLOWDOWN)) # the repaints after a change of compositor
   ds_shot "$E2E_WORK/$1.png"
 }
 
@@ -102,12 +102,12 @@ clicks_pass() {
     read -r x y <<<"$point"
     e2e_click "$x" "$y"
     clicks=$((clicks + 1))
-    ds_wait_for 10 grep -q "root:($x,$y)" "$E2E_WORK/backdrop.log" ||
+    ds_wait_for $((10 * E2E_SLOWDOWN)) grep -q "root:($x,$y)" "$E2E_WORK/backdrop.log" ||
       e2e_fail "$1: the click at $x,$y did not reach the window below"
   done
   e2e_log "ok: $1: clicks on transparent pixels reached the window below"
   xdotool windowactivate --sync "$main"
-  ds_wait_for 10 eye_lit_now || e2e_fail "$1: the program did not come back above the backdrop"
+  ds_wait_for $((10 * E2E_SLOWDOWN)) eye_lit_now || e2e_fail "$1: the program did not come back above the backdrop"
 }
 eye_lit_now() { e2e_shot && eye_lit; }
 

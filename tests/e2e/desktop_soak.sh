@@ -183,8 +183,8 @@ start_run() {
   (cd "$files" && exec "$vantrel") >"$E2E_APP_LOG" 2>&1 &
   E2E_APP_PID=$!
   act "start the program (pid $E2E_APP_PID)"
-  ds_wait_for 30 find_windows || soak_fail "the six windows did not show (found: ${!win[*]})"
-  ds_wait_for 10 framed || soak_fail "the window manager did not frame the main window"
+  ds_wait_for $((30 * E2E_SLOWDOWN)) find_windows || soak_fail "the six windows did not show (found: ${!win[*]})"
+  ds_wait_for $((10 * E2E_SLOWDOWN)) framed || soak_fail "the window manager did not frame the main window"
   run_start=$(date +%s) run_may_end=0 run_off_at=0 rss_minute="" rss_last="" rss_peak_run=0 saved_this_run=()
   rss_minutes_noted=0 rss_trace=""
   # How long this run goes before an ending action is chosen on purpose.
@@ -202,7 +202,8 @@ end_run() {
   local growth=""
   if [ -n "$rss_minute" ] && [ -n "$rss_last" ]; then
     growth=$(((rss_last - rss_minute) / 1024))
-    if [ "$lasted" -ge "$MIN_RUN_FOR_RSS" ] && [ "$growth" -gt "$RSS_GROWTH_MB" ]; then
+    # (Not in a sanitizer's build: its shadow memory is not the program's.)
+    if [ "$E2E_SLOWDOWN" = 1 ] && [ "$lasted" -ge "$MIN_RUN_FOR_RSS" ] && [ "$growth" -gt "$RSS_GROWTH_MB" ]; then
       soak_fail "memory grew by $growth MB from the first minute to the end of run $run (RSS $((rss_minute / 1024)) -> $((rss_last / 1024)) MB)"
     fi
   fi
@@ -502,7 +503,7 @@ answer_dialog() {
     xdotool key ctrl+a type --delay 20 "$name"
     xdotool key Return
   fi
-  if ! ds_wait_for 10 eval '! xdotool getwindowname '"$id"' >/dev/null 2>&1 || ! xwininfo -id '"$id"' 2>/dev/null | grep -q IsViewable'; then
+  if ! ds_wait_for $((10 * E2E_SLOWDOWN)) eval '! xdotool getwindowname '"$id"' >/dev/null 2>&1 || ! xwininfo -id '"$id"' 2>/dev/null | grep -q IsViewable'; then
     soak_fail "the dialog '$title' stayed open after it was answered"
   fi
 }
@@ -542,8 +543,8 @@ do_ending() {
     xdotool key alt+F4
   fi
   run_may_end=1
-  ds_wait_for 15 eval '! kill -0 "$E2E_APP_PID" 2>/dev/null' ||
-    soak_fail "the program still runs 15 s after the ending action"
+  ds_wait_for $((15 * E2E_SLOWDOWN)) eval '! kill -0 "$E2E_APP_PID" 2>/dev/null' ||
+    soak_fail "the program still runs $((15 * E2E_SLOWDOWN)) s after the ending action"
 }
 
 # Did the last action leave the console following the pointer with no
@@ -626,10 +627,10 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
   # a shake or a move may be under way).
   rnd 20
   if [ $R = 0 ] && [ "$run_off_at" = 0 ] && [ "$run_may_end" = 0 ] && ! open_dialog >/dev/null; then
-    ds_wait_for 10 arranged || { kill -0 "$E2E_APP_PID" 2>/dev/null && soak_fail "the windows are not arranged around the main window: $E2E_MSG"; }
+    ds_wait_for $((10 * E2E_SLOWDOWN)) arranged || { kill -0 "$E2E_APP_PID" 2>/dev/null && soak_fail "the windows are not arranged around the main window: $E2E_MSG"; }
   fi
   # An OFF goes to the end within the power-off's chain.
-  if [ "$run_off_at" != 0 ] && [ $(($(date +%s) - run_off_at)) -gt 240 ]; then
+  if [ "$run_off_at" != 0 ] && [ $(($(date +%s) - run_off_at)) -gt $((240 * E2E_SLOWDOWN)) ]; then
     soak_fail "OFF was pressed $(($(date +%s) - run_off_at)) s ago and the program still runs"
   fi
   if [ $(($(date +%s) - last_shot)) -ge 20 ]; then
