@@ -12,6 +12,8 @@
 #   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang);
 #                   with FUZZ_RUNS, until that many executions or FUZZ_SECONDS
 #   make soak       the monkey soak for a simulated day, on a fresh seed
+#   make soak-desktop  the monkey on the real program on a private desktop
+#                   for MINUTES (10), on SEED (else a fresh one)
 #   make demo       the user story under the simulated clock, as an animated
 #                   GIF and screenshots in build/demo/
 #   make package    the Debian package (debian/, dpkg-buildpackage) in
@@ -29,6 +31,8 @@ FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_RUNS    ?=
 SOAK_MINUTES ?= 1440
+MINUTES ?= 10
+SEED    ?=
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 TSAN = -fsanitize=thread -fno-omit-frame-pointer -O1 -g
 # What runs under ThreadSanitizer: the tests of the folders with threads in
@@ -36,7 +40,7 @@ TSAN = -fsanitize=thread -fno-omit-frame-pointer -O1 -g
 TSAN_LABELS = ^(imaging|render|sound|windows|stage|e2e)$$
 TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests sound_device_tests window_tests
 
-.PHONY: all deps configure build run test bench demo package clean test-asan test-tsan fuzz soak format
+.PHONY: all deps configure build run test bench demo package clean test-asan test-tsan fuzz soak soak-desktop format
 
 all: build
 
@@ -95,6 +99,10 @@ soak: build
 	VANTREL_SOAK_MINUTES=$(SOAK_MINUTES) \
 	VANTREL_SOAK_SEED=$${VANTREL_SOAK_SEED:-$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')} \
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/soak/soak_tests
+
+soak-desktop: build
+	VANTREL_DESKTOP_SOAK_SEED=$(SEED) \
+	    tests/e2e/desktop_soak.sh $(BUILD)/src/windows/vantrel $(BUILD)/e2e-artifacts $(MINUTES)
 
 bench: build
 	@tools/run-benchmarks $(BUILD)

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-QRegion OpaqueRegion(const QImage& surface)
+QRegion OpaqueRegion(const QImage& surface, int min_alpha)
 {
     std::vector<QRect> runs;
     for (int y = 0; y < surface.height(); ++y) {
@@ -13,9 +13,9 @@ QRegion OpaqueRegion(const QImage& surface)
         int x = 0;
         const int width = surface.width();
         while (x < width) {
-            while (x < width && qAlpha(line[x]) == 0) ++x;
+            while (x < width && qAlpha(line[x]) < min_alpha) ++x;
             const int start = x;
-            while (x < width && qAlpha(line[x]) != 0) ++x;
+            while (x < width && qAlpha(line[x]) >= min_alpha) ++x;
             if (x > start) {
                 runs.emplace_back(start, y, x - start, 1);
             }

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-QRegion OpaqueRegion(const QImage& surface);
+// The pixels of at least `min_alpha` (1: every pixel not fully transparent).
+QRegion OpaqueRegion(const QImage& surface, int min_alpha = 1);
 
 // Whether the pixel at (x, y) is not fully transparent.
 inline bool HitsPixel(const QImage& surface, int x, int y)

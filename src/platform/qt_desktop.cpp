@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -23,17 +24,37 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include "platform/input_region.h"
 #include "platform/scheduler.h"
+#include "platform/x11_compositor.h"
 
 namespace platform {
 
 namespace {
+
+// Whether the X server sees the left button held now. A press handled late
+// (a busy program) may come after its release; a window manager's move
+// started then would follow the pointer with no button held. True where
+// there is no X server to ask: the move is left to the platform there.
+bool LeftButtonHeld(QWindow* window)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return true;
+    }
+    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId()));
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
+    return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+}
 
 MouseButton ButtonOf(Qt::MouseButton button)
 {
@@ -99,6 +120,18 @@ Qt::CursorShape QtCursor(CursorShape shape)
     return Qt::ArrowCursor;
 }
 
+// The least alpha of a pixel in a window's shape. A compositor blends every
+// pixel with what lies below; without one the X server shows a pixel of the
+// shape as it is, and a faint shadow's pixels would show as a black band:
+// the shape then keeps only the pixels more opaque than not. Set from the
+// compositor's coming and going (GUI thread).
+int shape_min_alpha = 1;
+
+int ShapeMinAlpha(bool compositing)
+{
+    return compositing ? 1 : 128;
+}
+
 Qt::WindowFlags FlagsFor(WindowRole role)
 {
     const Qt::WindowFlags frameless = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -131,13 +164,19 @@ public:
     {
         image_ = surface; // shared until the surface is next written
         alpha_ = alpha;
-        QRegion region = OpaqueRegion(surface);
+        Reshape();
+        update();
+    }
+
+    // The shape from the image shown, for the compositor there is or not.
+    void Reshape()
+    {
+        QRegion region = OpaqueRegion(image_, shape_min_alpha);
         if (region != mask_) {
             mask_ = region;
             // An empty mask would mean "no mask": keep one pixel off-screen.
             setMask(mask_.isEmpty() ? QRegion(-1, -1, 1, 1) : mask_);
         }
-        update();
     }
 
 protected:
@@ -303,7 +342,8 @@ public:
     QString Name() const override { return name_; }
     void StartSystemMove() override
     {
-        if (QWindow* window = widget_->windowHandle()) {
+        QWindow* window = widget_->windowHandle();
+        if (window && LeftButtonHeld(window)) {
             window->startSystemMove();
         }
     }
@@ -393,6 +433,23 @@ private:
 
 QtDesktop::QtDesktop()
 {
+    // A compositor may be started or stopped while the program runs: the
+    // shapes follow (the X server tells no client by itself; asked twice a
+    // second, a round trip each time).
+    shape_min_alpha = ShapeMinAlpha(CompositorRunning());
+    auto* compositor_watch = new QTimer(qApp);
+    QObject::connect(compositor_watch, &QTimer::timeout, [] {
+        const int min_alpha = ShapeMinAlpha(CompositorRunning());
+        if (min_alpha == shape_min_alpha) return;
+        shape_min_alpha = min_alpha;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* layered = dynamic_cast<LayeredWidget*>(widget)) {
+                layered->Reshape();
+                layered->update();
+            }
+        }
+    });
+    compositor_watch->start(500);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
         if (on_activation_) {
             TheScheduler().HandleInput([this, active = state == Qt::ApplicationActive] {
@@ -533,24 +590,9 @@ bool HasXDisplay()
     if (!display || !*display) {
         return false;
     }
-    // Ask libxcb (already a dependency of Qt's X11 platform) directly.
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb) {
-        return false;
-    }
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && has_error && disconnect) {
-        void* connection = connect(display, nullptr);
-        ok = connection && has_error(connection) == 0;
-        if (connection) disconnect(connection);
-    }
-    dlclose(xcb);
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    const bool ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
     return ok;
 }
 

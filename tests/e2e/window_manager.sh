@@ -4,7 +4,8 @@
 # xcompmgr), handled as a person would: what the window lists show, double
 # clicks on the eye with the other buttons, moves of the main window by the
 # window manager, by Alt-drag and by a drag of the panel (the console moves
-# as one), Alt+F4, and SIGTERM and SIGINT.
+# as one), none by a click on the panel handled after its release, Alt+F4,
+# and SIGTERM and SIGINT.
 #   window_manager.sh VANTREL ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1
@@ -115,6 +116,22 @@ xdotool mouseup 1
 x=$((x - 50)) y=$((y + 150))
 wait_placed $x $y panel-drag
 eye_lit_at $x $y || e2e_fail "the eye after the moves: $E2E_MSG"
+
+# A click on the panel that the program handles only after the button is up
+# again (a busy program; here one stopped for the moment) starts no move:
+# the console stays where it is when the pointer goes on.
+px=$((x + 680)) py=$((y + 300))
+xdotool mousemove --sync $px $py
+kill -STOP "$E2E_APP_PID"
+xdotool mousedown 1 mouseup 1
+kill -CONT "$E2E_APP_PID"
+sleep 1
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 20 * step)) $((py + 15 * step)) sleep 0.1; done
+sleep 1
+e2e_shot
+e2e_keep late-click
+placed $x $y || e2e_fail "the console followed the pointer after a click handled late: $E2E_MSG"
+e2e_log "ok: a click handled after its release started no move"
 
 # Alt+F4 on the main window ends the program at once.
 xdotool windowactivate --sync "$main" key alt+F4

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/x11_compositor.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+namespace platform {
+
+namespace {
+
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The selection's atom on `connection`, interned once (one connection a
+// process); XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t CompositorSelection(xcb_connection_t* connection)
+{
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (atom != XCB_ATOM_NONE) {
+        return atom;
+    }
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) != 0) {
+        std::free(host);
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr),
+        &std::free);
+    if (reply) {
+        atom = reply->atom;
+    }
+    return atom;
+}
+
+} // namespace
+
+bool CompositorRunning()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return true;
+    }
+    const xcb_atom_t selection = CompositorSelection(connection);
+    if (selection == XCB_ATOM_NONE) {
+        return true;
+    }
+    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
+    return !owner || owner->owner != XCB_WINDOW_NONE;
+}
+
+} // namespace platform
