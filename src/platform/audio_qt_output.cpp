@@ -339,17 +339,17 @@ struct QtAudioOutput::Engine {
     // server moves them there.
     void OpenStream(Voice& voice)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(voice.rate),
+        const pa_sample_spec sample_format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(voice.rate),
                                   static_cast<std::uint8_t>(voice.channels)};
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<std::uint32_t>(-1);
-        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t{StreamBufferMs} * 1000, &spec));
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t{StreamBufferMs} * 1000, &sample_format));
         buffer.prebuf = static_cast<std::uint32_t>(-1);
         buffer.minreq = static_cast<std::uint32_t>(-1);
         buffer.fragsize = static_cast<std::uint32_t>(-1);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                           PA_STREAM_ADJUST_LATENCY);
-        voice.stream = pa_stream_new(context, "sound", &spec, nullptr);
+        voice.stream = pa_stream_new(context, "sound", &sample_format, nullptr);
         if (!voice.stream) {
             ToClock(voice, 0);
             return;
