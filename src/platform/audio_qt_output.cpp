@@ -340,7 +340,7 @@ struct QtAudioOutput::Engine {
     void OpenStream(Voice& voice)
     {
         const pa_sample_spec sample_format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(voice.rate),
-                                  static_cast<std::uint8_t>(voice.channels)};
+                                           static_cast<std::uint8_t>(voice.channels)};
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<std::uint32_t>(-1);
         buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t{StreamBufferMs} * 1000, &sample_format));
