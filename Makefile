@@ -2,9 +2,10 @@
 # Vantrel: the two commands of the quick start, and the rest.
 #   make run        install what is missing, build, start the program (with
 #                   no display: say so and show the demo instead)
-#   make test       install what is missing, build, run every test: the suite,
-#                   the suite again under AddressSanitizer and UBSan, and
-#                   each fuzzer for a minute
+#   make test       install what is missing, build, run every test: the suite
+#                   again under AddressSanitizer and UBSan, its threaded part
+#                   under ThreadSanitizer, each fuzzer for a minute, then the
+#                   suite; each part says how long it took
 #   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
 #   make test-tsan  the threaded part of the suite and the end-to-end tests
 #                   under ThreadSanitizer (build-tsan), with a TSAN_SOAK_MINUTES
