@@ -172,6 +172,21 @@ e2e_window_place() {
 e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
 e2e_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 120 1; }
 
+# --- reference pictures from the stage ----------------------------------
+
+# e2e_stage_refs STAGE: runs the story in $E2E_WORK/story.txt on the stage
+# (its output in story.out); the pictures it shot as ref-NAME.png are kept as
+# ref-NAME.ref, out of the numbering of this run's screenshots.
+e2e_stage_refs() {
+  "$1" "$E2E_WORK/story.txt" >"$E2E_WORK/story.out" 2>&1 ||
+    e2e_fail "vantrel-stage could not run the story: $(cat "$E2E_WORK/story.out")"
+  local f
+  for f in "$E2E_WORK"/ref-*.png; do mv "$f" "${f%.png}.ref"; done
+}
+
+# The reference picture NAME.
+ref() { echo "$E2E_WORK/ref-$1.ref"; }
+
 # --- reading screenshots -------------------------------------------------
 
 # "R G B" of one pixel of the current screenshot.

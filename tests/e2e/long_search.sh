@@ -28,9 +28,7 @@ click fCommandButtons bLoad
 until-quiet 30000
 shot $E2E_WORK/ref-loaded.png
 END
-"$stage" "$E2E_WORK/story.txt" >"$E2E_WORK/story.out" 2>&1 || e2e_fail "vantrel-stage could not run the story: $(cat "$E2E_WORK/story.out")"
-for f in "$E2E_WORK"/ref-*.png; do mv "$f" "${f%.png}.ref"; done
-ref() { echo "$E2E_WORK/ref-$1.ref"; }
+e2e_stage_refs "$stage"
 
 ds_start
 e2e_log "desktop $DISPLAY ready"

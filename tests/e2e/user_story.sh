@@ -34,11 +34,8 @@ until-quiet 30000
 shot $E2E_WORK/ref-solved.png
 console
 EOF
-"$stage" "$E2E_WORK/story.txt" >"$E2E_WORK/story.out" 2>&1 || e2e_fail "vantrel-stage could not run the story: $(cat "$E2E_WORK/story.out")"
+e2e_stage_refs "$stage"
 grep -q 'SetValues count : 457' "$E2E_WORK/story.out" || e2e_fail "the stage's story did not solve the grid"
-# Not screenshots of this run: keep them out of the artefacts' numbering.
-for f in "$E2E_WORK"/ref-*.png; do mv "$f" "${f%.png}.ref"; done
-ref() { echo "$E2E_WORK/ref-$1.ref"; }
 
 ds_start $sound
 e2e_log "desktop $DISPLAY ready"
