@@ -29,32 +29,14 @@
 #include <optional>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#include <xcb/xproto.h>
 
 #include "platform/input_region.h"
 #include "platform/scheduler.h"
-#include "platform/x11_compositor.h"
+#include "platform/x11_server.h"
 
 namespace platform {
 
 namespace {
-
-// Whether the X server sees the left button held now. A press handled late
-// (a busy program) may come after its release; a window manager's move
-// started then would follow the pointer with no button held. True where
-// there is no X server to ask: the move is left to the platform there.
-bool LeftButtonHeld(QWindow* window)
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return true;
-    }
-    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId()));
-    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_query_pointer_reply(connection, cookie, nullptr), &std::free);
-    return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
-}
 
 MouseButton ButtonOf(Qt::MouseButton button)
 {

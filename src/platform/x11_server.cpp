@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11_compositor.h"
+#include "platform/x11_server.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,12 @@ namespace platform {
 namespace {
 
 template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_connection_t* QtConnection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 
 // The selection's atom on `connection`, interned once (one connection a
 // process); XCB_ATOM_NONE when the server does not answer.
@@ -44,8 +51,7 @@ xcb_atom_t CompositorSelection(xcb_connection_t* connection)
 
 bool CompositorRunning()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = QtConnection();
     if (!connection) {
         return true;
     }
@@ -56,6 +62,19 @@ bool CompositorRunning()
     const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr), &std::free);
     return !owner || owner->owner != XCB_WINDOW_NONE;
+}
+
+bool LeftButtonHeld(QWindow* window)
+{
+    xcb_connection_t* connection = QtConnection();
+    if (!connection) {
+        return true;
+    }
+    const ReplyPtr<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId())),
+                                nullptr),
+        &std::free);
+    return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
 }
 
 } // namespace platform
