@@ -51,6 +51,7 @@ enum class Key {
     Delete,
     BackSpace,
     Insert,
+    F1,
     Character
 };
 

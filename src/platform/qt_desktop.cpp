@@ -77,6 +77,7 @@ std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
     case Qt::Key_Delete: return named(Key::Delete);
     case Qt::Key_Backspace: return named(Key::BackSpace);
     case Qt::Key_Insert: return named(Key::Insert);
+    case Qt::Key_F1: return named(Key::F1);
     default: break;
     }
     // With Ctrl held the text is a control code: the letter comes from the key.

@@ -57,7 +57,7 @@ std::optional<platform::KeyEvent> KeyNamed(std::string name)
         {"Down", Key::Down},           {"Home", Key::Home},         {"End", Key::End},
         {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown}, {"Tab", Key::Tab},
         {"Return", Key::Return},       {"Escape", Key::Escape},     {"Delete", Key::Delete},
-        {"BackSpace", Key::BackSpace}, {"Insert", Key::Insert}};
+        {"BackSpace", Key::BackSpace}, {"Insert", Key::Insert},     {"F1", Key::F1}};
     for (const auto& [word, key] : keys) {
         if (name == word) {
             event.key = key;

@@ -24,6 +24,17 @@ constexpr const char* Usage = "usage: vantrel [OPTION]...   (the console, on an 
                               "      --mute     play every sound silently\n"
                               "      --version  print the version and exit";
 
+constexpr const char* Keys = "Keys, with the controls open:\n"
+                             "  1-9                    type a digit on the current cell\n"
+                             "  0 . Delete Backspace   clear the current cell\n"
+                             "  arrows Home End PgUp PgDn  move the current cell (with a digit picked on the\n"
+                             "                         palette, drop it on each cell reached)\n"
+                             "  Ctrl+Z, Ctrl+Y         undo and redo (also Ctrl+Shift+Z)\n"
+                             "  Ctrl+C, Ctrl+V         copy the grid, paste a puzzle (also Shift+Insert)\n"
+                             "  Ctrl+O Ctrl+S Ctrl+N   Open, Save, New\n"
+                             "  Return                 Ignation\n"
+                             "  F1                     these keys, on the console";
+
 struct Options {
     bool mute = false;
 };
@@ -35,7 +46,7 @@ int AnswerCommandLine(int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::printf("%s\n", Usage);
+            std::printf("%s\n\n%s\n", Usage, Keys);
             return 0;
         }
         if (arg == "--version") {

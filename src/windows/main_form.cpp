@@ -10,6 +10,7 @@
 #include "console/texts.h"
 #include "imaging/rect.h"
 #include "sound/effects.h"
+#include "windows/cell_marker.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
@@ -54,6 +55,7 @@ void TfMain::FormCreate()
     round_button_ = LoadPngToBmp("ROUND_BUTTON");
     round_purple_ = LoadPngToBmp("ROUND_PURPLE");
     round_purple_shade_ = LoadPngToBmp("ROUND_PURPLE_SHADE");
+    cell_marker_ = MakeCellMarker(QSize(Grid.DefaultColWidth, Grid.DefaultRowHeight));
     Image->SetBackground(*background_);
 }
 
@@ -64,6 +66,7 @@ void TfMain::FormDestroy()
     round_button_.reset();
     round_purple_.reset();
     round_purple_shade_.reset();
+    cell_marker_.reset();
     TfLayeredForm::FormDestroy();
 }
 
@@ -200,6 +203,7 @@ void TfMain::Render(TRenderMessage& msg)
     case idUnsolvable: RenderSolve(msg); break;
     default: break;
     }
+    RefreshCellMarker();
     Image->Update();
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "imaging/bitmap32.h"
 #include "render/layered_form.h"
+#include "solver/grid_history.h"
 #include "solver/grid_text.h"
 #include "solver/sudoku.h"
 #include "windows/layout.h"
@@ -29,6 +31,15 @@ struct TDropOutcome {
     std::uint8_t Col = 0, Row = 0;
     std::uint8_t Number = 0; // 1 to 9, or 99 for delete
     std::uint8_t Result = 0; // as DropResult: 0 refused, 1 clearing, 2 placed
+};
+
+// A clearing under way, from its click to its end: the digit it takes away.
+// It acts only while its cell holds that digit and the grid is the one it
+// began on (New, a file or a paste makes another).
+struct TClearing {
+    std::uint8_t Col = 0, Row = 0;
+    std::uint8_t Digit = 0;
+    bool Live = true;
 };
 
 // The 9x9 hit target of the main window and the store of the cell texts.
@@ -117,7 +128,9 @@ public:
     void GridClick();
     void GridMouseEnter();
     void DrawCellNumber(int col, int row, int digit, bool white, std::uint8_t alpha);
-    // A drop's zoom has ended: posts the cue of its outcome.
+    // A drop's zoom has ended: posts the cue of its outcome. A placing whose
+    // cell no longer holds its digit (New, a file, a paste or a later drop
+    // changed it meanwhile) ends quietly.
     void DropFinished(const TDropOutcome& drop);
     // Grid files and the solve.
     void NewGrid();
@@ -130,9 +143,14 @@ public:
     void StartResolution();
 
     TSudoku& Sudoku() { return *sudoku_; }
+    // The cell that shows the current cell's mark, if one does.
+    std::optional<QPoint> MarkedCell() const { return marked_cell_; }
     TGridControl Grid;
     std::uint8_t SelectedNumber = 0; // 0 none, 1 to 9, 99 delete
-    std::uint8_t DropResult = 0;     // the last click's: 0 refused, 1 clearing, 2 placed
+    // SelectedNumber was chosen by a click on the palette: only then does a
+    // keyboard move drop it (a typed, loaded or pasted number never).
+    bool NumberFromPalette = false;
+    std::uint8_t DropResult = 0; // the last click's: 0 refused, 1 clearing, 2 placed
     TResolvedGrid Resolved;
 
     TSpeedButton* bOff = nullptr;
@@ -173,6 +191,37 @@ private:
     // A typed digit (or 99 for delete): the palette's button clicked, then
     // the current cell, while the button takes clicks.
     void TypeNumber(int tag);
+    // The grid takes clicks and keys: it is enabled and the door is open.
+    bool GridTakesInput() const;
+    // Moves the current cell by a key; a number chosen on the palette drops there.
+    void MoveCurrentCell(int col, int row, bool extend);
+    // The keys of the command panel's buttons: a click on the button when it is lit.
+    bool CommandKey(const platform::KeyEvent& key);
+    void ShowKeys();
+    // The number dropped on a cell as a click there drops it: the beep, the
+    // model, the drop window, and the change kept for undo when `record`.
+    void DropOnCell(int col, int row, std::uint8_t number, bool record);
+    // Undo and redo: the grid brought to the change's `before` or `after`
+    // through the steps of the change itself.
+    void UndoChange();
+    void RedoChange();
+    void BringGridTo(const GridHistory::Change& change, const GridDigits& target);
+    // A whole grid drawn as Open draws it, the selection left alone.
+    void DrawWholeGrid(const GridDigits& digits);
+    // Runs a change of the whole grid and keeps it for undo (only the
+    // outermost of nested ones).
+    void ChangeWholeGrid(const std::function<void()>& change);
+    // The grid as it will be once the clearings under way have ended.
+    GridDigits GridDigitsMeant();
+    // The clearing of the cell whose message this is: the oldest of its cell.
+    std::deque<TClearing>::iterator ClearingOf(int col, int row);
+    // Every clearing under way stops acting: the grid is another one.
+    void CancelClearings();
+    // Empties the grid, its model and its picture, and frees the palette.
+    void EmptyGrid();
+    // The current cell's mark, drawn where it should be (or taken away).
+    bool RefreshCellMarker(); // whether it drew
+    void DrawCellLook(int col, int row);
     // The command panel's Open button is lit.
     bool OpenAllowed() const;
     // Empties the grid and reads the file into it, with its console line;
@@ -186,12 +235,31 @@ private:
     static QString WithNumber(std::string_view key, std::int64_t number);
     static std::uint32_t CellData(int col, int row) { return (std::uint32_t(row) << 16) | std::uint32_t(col); }
 
+    // What DrawCellNumber last drew in each cell, so that a cell can be
+    // drawn again without the current cell's mark.
+    struct CellLook {
+        std::uint8_t digit = 0;
+        bool white = false;
+        std::uint8_t alpha = 0;
+    };
+
     std::unique_ptr<TSudoku> sudoku_;
     std::unique_ptr<Bitmap32> background_, round_button_, round_purple_, round_purple_shade_;
     TRandom random_;
     // Drops between their steps, in the order their messages come: the cue
     // posted, the sound started, the digit's showing step started.
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
+    std::deque<TClearing> clearings_; // in the order they began
+    GridHistory history_;
+    int whole_grid_changes_ = 0; // nesting of ChangeWholeGrid
+    // The reveal under way: how many of Resolved it has shown.
+    bool revealing_ = false;
+    std::size_t revealed_ = 0;
+    // The keyboard is in use: a key moved or typed since the last press on the grid.
+    bool keyboard_in_use_ = false;
+    std::optional<QPoint> marked_cell_; // where the mark is drawn
+    std::unique_ptr<Bitmap32> cell_marker_;
+    std::array<CellLook, 81> cell_looks_{};
 };
 
 static_assert(platform::UniqueIds(TfMain::IdNames));

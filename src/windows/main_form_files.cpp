@@ -33,11 +33,46 @@ bool IsForeignPuzzleFile(const std::string& path)
 
 void TfMain::NewGrid()
 {
-    console::PrintLine(Text("NewGrid"));
+    ChangeWholeGrid([this] {
+        console::PrintLine(Text("NewGrid"));
+        EmptyGrid();
+    });
+}
+
+void TfMain::EmptyGrid()
+{
+    CancelClearings(); // they belong to the grid that goes
     sudoku_->Reset();
     for (std::string& text : Grid.texts) text.clear();
-    Image->ClearRect(Grid.BoundsRect(), true);
+    Image->ClearRect(Grid.BoundsRect(), false);
+    cell_looks_.fill({});
+    marked_cell_.reset();
+    RefreshCellMarker();
+    Image->Update(); // the empty grid shows at once
     fNumberButtons->EnableNumbers(true);
+}
+
+void TfMain::ChangeWholeGrid(const std::function<void()>& change)
+{
+    // Only the outermost change is kept: a Load's own New is part of it.
+    struct Depth {
+        int& depth;
+        ~Depth() { --depth; }
+    } nested{++whole_grid_changes_};
+    const bool outermost = whole_grid_changes_ == 1;
+    const GridDigits before = GridDigitsMeant();
+    change();
+    if (outermost) history_.Record({GridHistory::Kind::Grid, before, GridDigitsMeant()});
+}
+
+void TfMain::DrawWholeGrid(const GridDigits& digits)
+{
+    PlacePuzzle(digits, *sudoku_);
+    for (int i = 0; i < 81; ++i) {
+        if (digits[i] == 0) continue;
+        Grid.Cells(i % 9, i / 9) = std::to_string(digits[i]);
+        DrawCellNumber(i % 9, i / 9, digits[i], false, 255);
+    }
 }
 
 void TfMain::LoadGrid()
@@ -50,7 +85,8 @@ void TfMain::LoadGrid()
         PinWindows();
         return;
     }
-    const std::optional<QString> problem = OpenGridFile(*path);
+    std::optional<QString> problem;
+    ChangeWholeGrid([&] { problem = OpenGridFile(*path); });
     PinWindows();
     if (problem) platform::TheDesktop().ShowMessage(*problem);
 }
@@ -58,7 +94,9 @@ void TfMain::LoadGrid()
 void TfMain::FileDropped(const std::string& path)
 {
     if (!OpenAllowed()) return;
-    if (const std::optional<QString> problem = OpenGridFile(path)) platform::TheDesktop().ShowMessage(*problem);
+    std::optional<QString> problem;
+    ChangeWholeGrid([&] { problem = OpenGridFile(path); });
+    if (problem) platform::TheDesktop().ShowMessage(*problem);
 }
 
 bool TfMain::OpenAllowed() const
@@ -69,6 +107,7 @@ bool TfMain::OpenAllowed() const
 void TfMain::ShowGiven(int col, int row, int digit)
 {
     SelectedNumber = static_cast<std::uint8_t>(digit);
+    NumberFromPalette = false;
     Grid.Cells(col, row) = std::to_string(digit);
     DrawCellNumber(col, row, digit, false, 255);
 }
@@ -127,13 +166,15 @@ void TfMain::PasteGrid()
         console::PrintLine(Text("ClipboardHoldsNoPuzzle"));
         return;
     }
-    NewGrid();
-    PlacePuzzle(puzzle.digits, *sudoku_);
-    for (int i = 0; i < 81; ++i) {
-        if (puzzle.digits[i] != 0) ShowGiven(i % 9, i / 9, puzzle.digits[i]);
-    }
-    console::PrintLine(Text("GridLoaded", QStringLiteral("Clipboard")));
-    Image->Update();
+    ChangeWholeGrid([&] {
+        NewGrid();
+        PlacePuzzle(puzzle.digits, *sudoku_);
+        for (int i = 0; i < 81; ++i) {
+            if (puzzle.digits[i] != 0) ShowGiven(i % 9, i / 9, puzzle.digits[i]);
+        }
+        console::PrintLine(Text("GridLoaded", QStringLiteral("Clipboard")));
+        Image->Update();
+    });
 }
 
 void TfMain::CopyGrid()

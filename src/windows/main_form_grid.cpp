@@ -4,6 +4,7 @@
 #include "windows/main_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/display.h"
 #include "console/texts.h"
@@ -35,6 +36,7 @@ void TfMain::FormMouseDown(const platform::MouseEvent& event)
     }
     const int col = (event.x - Grid.Left) / Grid.DefaultColWidth;
     const int row = (event.y - Grid.Top) / Grid.DefaultRowHeight;
+    keyboard_in_use_ = false;
     if (event.shift) {
         // Shift only extends the range selection; the current cell stays.
         Grid.Anchor = QPoint(col, row);
@@ -45,6 +47,7 @@ void TfMain::FormMouseDown(const platform::MouseEvent& event)
     }
     Grid.Selection = Spanning(Grid.Anchor, QPoint(Grid.Col, Grid.Row));
     Grid.pressed = true;
+    if (RefreshCellMarker()) Image->Update();
 }
 
 void TfMain::FormMouseUp(const platform::MouseEvent&)
@@ -89,71 +92,17 @@ void TfMain::FormMouseLeave()
     SetFormCursor(platform::CursorShape::Arrow);
 }
 
-void TfMain::KeyDown(const platform::KeyEvent& key)
+void TfMain::MoveCurrentCell(int col, int row, bool extend)
 {
-    using platform::Key;
-    // Alt chords belong to the window manager.
-    if (key.alt) return;
-    const bool character = key.key == Key::Character;
-    const auto letter = [&](char32_t lower) { return character && (key.character | 0x20) == lower; };
-    if ((key.ctrl && letter(U'c')) || (key.ctrl && key.key == Key::Insert)) {
-        CopyGrid();
-        return;
-    }
-    if ((key.ctrl && letter(U'v')) || (key.shift && key.key == Key::Insert)) {
-        PasteGrid();
-        return;
-    }
-    if (!Grid.Enabled) return;
-    // Typing: a digit as its palette button and a click on the current cell;
-    // 0, '.', Delete and Backspace as "Del".
-    if (!key.ctrl && character && key.character >= U'1' && key.character <= U'9') {
-        TypeNumber(static_cast<int>(key.character - U'0'));
-        return;
-    }
-    if (!key.ctrl && ((character && (key.character == U'0' || key.character == U'.')) || key.key == Key::Delete ||
-                      key.key == Key::BackSpace)) {
-        TypeNumber(99);
-        return;
-    }
-    constexpr int Last = TGridControl::Count - 1;
-    int col = Grid.Col, row = Grid.Row;
-    switch (key.key) {
-    case platform::Key::Left: col = std::max(0, col - 1); break;
-    case platform::Key::Right: col = std::min(Last, col + 1); break;
-    case platform::Key::Up: row = std::max(0, row - 1); break;
-    case platform::Key::Down: row = std::min(Last, row + 1); break;
-    // The whole grid is in view, so a page is the whole height.
-    case platform::Key::PageUp: row = 0; break;
-    case platform::Key::PageDown: row = Last; break;
-    case platform::Key::Home:
-        col = 0;
-        if (key.ctrl) row = 0;
-        break;
-    case platform::Key::End:
-        col = Last;
-        if (key.ctrl) row = Last;
-        break;
-    default: return;
-    }
     if (col == Grid.Col && row == Grid.Row) return;
     Grid.Col = col;
     Grid.Row = row;
     // Shift keeps the anchor: the range selection grows or shrinks.
-    if (!key.shift) Grid.Anchor = QPoint(col, row);
+    if (!extend) Grid.Anchor = QPoint(col, row);
     Grid.Selection = Spanning(Grid.Anchor, QPoint(col, row));
-    GridClick(); // a keyboard move raises the grid's click as a mouse click does
-}
-
-void TfMain::TypeNumber(int tag)
-{
-    if (!fNumberButtons) return;
-    for (const auto& button : fNumberButtons->Buttons()) {
-        if (button->Tag == tag) {
-            if (fNumberButtons->ClickButton(*button)) GridClick();
-            return;
-        }
-    }
+    // A number picked on the palette drops on each cell the keys walk to,
+    // as the grid's click; a typed or loaded one waits to be typed.
+    if (NumberFromPalette) GridClick();
 }
 
 void TfMain::GridMouseEnter()
@@ -181,7 +130,36 @@ GridDigits TfMain::GridDigitsShown()
         const int number = CellNumber(i % 9, i / 9);
         digits[i] = static_cast<std::uint8_t>(number >= 1 && number <= 9 ? number : 0);
     }
+    // The reveal has not shown these yet.
+    if (revealing_) {
+        for (std::size_t k = revealed_; k < Resolved.size(); ++k) digits[Resolved[k].y() * 9 + Resolved[k].x()] = 0;
+    }
     return digits;
+}
+
+GridDigits TfMain::GridDigitsMeant()
+{
+    GridDigits digits{};
+    for (int i = 0; i < 81; ++i) {
+        const int number = CellNumber(i % 9, i / 9);
+        digits[i] = static_cast<std::uint8_t>(number >= 1 && number <= 9 ? number : 0);
+    }
+    for (const TClearing& clearing : clearings_) {
+        std::uint8_t& digit = digits[clearing.Row * 9 + clearing.Col];
+        if (clearing.Live && digit == clearing.Digit) digit = 0;
+    }
+    return digits;
+}
+
+std::deque<TClearing>::iterator TfMain::ClearingOf(int col, int row)
+{
+    return std::find_if(clearings_.begin(), clearings_.end(),
+                        [&](const TClearing& c) { return c.Col == col && c.Row == row; });
+}
+
+void TfMain::CancelClearings()
+{
+    for (TClearing& clearing : clearings_) clearing.Live = false;
 }
 
 void TfMain::GridClick()
@@ -189,23 +167,33 @@ void TfMain::GridClick()
     if (!Grid.Enabled) return;
     DropResult = 0;
     if (SelectedNumber == 0) return;
+    DropOnCell(Grid.Col, Grid.Row, SelectedNumber, true);
+}
+
+void TfMain::DropOnCell(int col, int row, std::uint8_t number, bool record)
+{
+    DropResult = 0;
     PostRender(Handle(), idBeep, 0);
-    const int col = Grid.Col, row = Grid.Row;
-    if ((CellNumber(col, row) & 0xFF) != SelectedNumber) {
-        if (SelectedNumber >= 1 && SelectedNumber <= 9) {
-            if (sudoku_->SetCell(col, row, SelectedNumber)) {
-                Grid.Cells(col, row) = std::to_string(SelectedNumber);
+    const GridDigits before = GridDigitsMeant();
+    const int held = CellNumber(col, row);
+    if ((held & 0xFF) != number) {
+        if (number >= 1 && number <= 9) {
+            if (sudoku_->SetCell(col, row, number)) {
+                Grid.Cells(col, row) = std::to_string(number);
                 DropResult = 2;
             }
-        } else if (SelectedNumber == 99) {
+        } else if (number == TfNumberButtons::DeleteTag) {
             if (Grid.Cells(col, row).empty()) return;
+            clearings_.push_back({static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row),
+                                  static_cast<std::uint8_t>(held), true});
             StartRendering(idClear, 15, CellData(col, row), 40);
             DropResult = 1;
         }
     }
+    if (record && DropResult != 0) history_.Record({GridHistory::Kind::Cell, before, GridDigitsMeant()});
     const QRect cell = Grid.CellRect(col, row);
     const QPoint screen = BoundsRect().topLeft() + QPoint(Grid.Left, Grid.Top) + cell.topLeft();
-    const TDropOutcome drop{static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row), SelectedNumber, DropResult};
+    const TDropOutcome drop{static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row), number, DropResult};
     TfDropNumber::Open(QRect(screen, QSize(Grid.DefaultColWidth, Grid.DefaultRowHeight)), drop);
 }
 
@@ -216,6 +204,8 @@ void TfMain::DropFinished(const TDropOutcome& drop)
                              : drop.Result == 2 ? idPlaced
                                                 : 0;
     if (cue == 0) return;
+    // Replaced meanwhile: the digit is not on the grid to be announced.
+    if (cue == idPlaced && CellNumber(drop.Col, drop.Row) != drop.Number) return;
     // The cue itself carries nothing, so the drop waits for it in line.
     if (cue != idClear) cued_drops_.push_back(drop);
     PostRender(Handle(), cue, 0);
@@ -233,10 +223,39 @@ TDropOutcome TfMain::TakeDrop(std::deque<TDropOutcome>& queue)
 
 void TfMain::DrawCellNumber(int col, int row, int digit, bool white, std::uint8_t alpha)
 {
-    const QString name = QString::fromLatin1(white ? "NB%1_WHITE" : "NB%1_GREEN").arg(digit);
-    auto image = LoadPngToBmp(name.toStdString());
+    cell_looks_[row * 9 + col] = {static_cast<std::uint8_t>(digit), white, alpha};
+    DrawCellLook(col, row);
+    if (marked_cell_ == QPoint(col, row)) {
+        Image->Draw(cell_marker_.get(), Rect(0, 0, cell_marker_->width(), cell_marker_->height()),
+                    Grid.CellRect(col, row).translated(Grid.Left, Grid.Top), dmOver, 255);
+    }
+}
+
+void TfMain::DrawCellLook(int col, int row)
+{
+    const CellLook& look = cell_looks_[row * 9 + col];
     const QRect destination = Grid.CellRect(col, row).translated(Grid.Left, Grid.Top);
-    Image->Draw(image.get(), Rect(0, 0, image->width(), image->height()), destination, dmClearRect, alpha);
+    if (look.digit == 0) {
+        Image->ClearRect(destination, false);
+        return;
+    }
+    const QString name = QString::fromLatin1(look.white ? "NB%1_WHITE" : "NB%1_GREEN").arg(look.digit);
+    auto image = LoadPngToBmp(name.toStdString());
+    Image->Draw(image.get(), Rect(0, 0, image->width(), image->height()), destination, dmClearRect, look.alpha);
+}
+
+bool TfMain::RefreshCellMarker()
+{
+    std::optional<QPoint> wanted;
+    if (keyboard_in_use_ && GridTakesInput() && ControlsOn()) wanted = QPoint(Grid.Col, Grid.Row);
+    if (wanted == marked_cell_) return false;
+    if (const std::optional<QPoint> old = std::exchange(marked_cell_, std::nullopt)) DrawCellLook(old->x(), old->y());
+    if (wanted) {
+        marked_cell_ = wanted;
+        Image->Draw(cell_marker_.get(), Rect(0, 0, cell_marker_->width(), cell_marker_->height()),
+                    Grid.CellRect(wanted->x(), wanted->y()).translated(Grid.Left, Grid.Top), dmOver, 255);
+    }
+    return true;
 }
 
 void TfMain::RenderGrid(TRenderMessage& msg)
@@ -270,16 +289,24 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         if (msg.Phase == rpBegin) {
             console::PrintLine(Text("CellCleared"));
         } else if (msg.Phase == rpStep) {
-            // Fades whatever digit the cell holds now; an overlapping
-            // clearing may already have emptied it: then nothing to draw.
+            // Fades the digit it takes away while the cell holds it: a later
+            // drop, an overlapping clearing, New or a file may have changed
+            // the cell since, and the clearing no longer touches it.
+            const auto clearing = ClearingOf(col, row);
             const int digit = CellNumber(col, row);
-            if (digit >= 1 && digit <= 9) {
+            if (clearing != clearings_.end() && clearing->Live && clearing->Digit == digit) {
                 DrawCellNumber(col, row, digit, false, static_cast<std::uint8_t>(RampDown(msg, 255)));
             }
         } else if (msg.Phase == rpEnd) {
-            Grid.Cells(col, row).clear();
-            sudoku_->ClearCell(col, row);
-            PlayEffect(idPlainSound, "SLAP", 1.0);
+            const auto clearing = ClearingOf(col, row);
+            if (clearing == clearings_.end()) break;
+            const bool acts = clearing->Live && clearing->Digit == CellNumber(col, row);
+            clearings_.erase(clearing);
+            if (acts) {
+                Grid.Cells(col, row).clear();
+                sudoku_->ClearCell(col, row);
+                PlayEffect(idPlainSound, "SLAP", 1.0);
+            }
         }
         break;
     case idShowPlaced:

@@ -14,6 +14,7 @@ void TfMain::StartResolution()
 {
     console::PrintLine(Text("StartingResolution"), true);
     Grid.Enabled = false;
+    if (RefreshCellMarker()) Image->Update();
     fNumberButtons->EnableNumbers(false);
     SelectedNumber = 0;
     // Off the user-interface thread, so that the windows still repaint and
@@ -29,6 +30,7 @@ void TfMain::StartResolution()
         PostRender(Handle(), idUnsolvable, 0);
         return;
     }
+    const GridDigits puzzle = GridDigitsMeant();
     Resolved.clear();
     for (int row = 0; row < 9; ++row) {
         for (int col = 0; col < 9; ++col) {
@@ -46,6 +48,10 @@ void TfMain::StartResolution()
         const std::uint32_t j = random_.Next(length - 1);
         std::swap(Resolved[i], Resolved[j]);
     }
+    // Undo after the reveal brings back the puzzle itself.
+    history_.Record({GridHistory::Kind::Grid, puzzle, GridDigitsMeant()});
+    revealing_ = true;
+    revealed_ = 0;
     PostRender(Handle(), idReveal, 0);
 }
 
@@ -58,6 +64,7 @@ void TfMain::RenderSolve(TRenderMessage& msg)
 {
     if (msg.Id == idReveal) {
         if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= Resolved.size()) {
+            revealed_ = msg.Step;
             // A clearing begun before the solve may have emptied the cell
             // since: then there is nothing to show.
             const QPoint cell = Resolved[msg.Step - 1];
@@ -66,6 +73,7 @@ void TfMain::RenderSolve(TRenderMessage& msg)
                 DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
             }
         } else if (msg.Phase == rpEnd) {
+            revealing_ = false;
             console::PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
             console::PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
             console::PrintLine(Text("InformationCompleted"));

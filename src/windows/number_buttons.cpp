@@ -86,7 +86,10 @@ bool TfNumberButtons::HeadingOn() const
 void TfNumberButtons::bNbClick(TSpeedButton& sender)
 {
     // Also when the click released the button: the selection stays.
-    if (fMain) fMain->SelectedNumber = static_cast<std::uint8_t>(sender.Tag & 0xFF);
+    if (fMain) {
+        fMain->SelectedNumber = static_cast<std::uint8_t>(sender.Tag & 0xFF);
+        fMain->NumberFromPalette = true;
+    }
 }
 
 void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)

@@ -41,7 +41,7 @@ e2e_click $((L + 121)) $((T + 89))
 sleep 0.5 # the window manager hands the focus over
 xdotool type --delay 150 5
 e2e_poll 20 typed-five green 0 0
-# Right drops the 5 again, refused in the same row; then a 7 there.
+# Right only moves: a typed 5 is never dropped again by a move. Then a 7.
 xdotool key Right
 sleep 1
 xdotool type 7

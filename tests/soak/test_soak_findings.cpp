@@ -98,7 +98,7 @@ TEST_F(SoakFindings, ControlsSwitchedOffDuringASolveStayOff)
     }
 }
 
-TEST_F(SoakFindings, AClearingThatEndsDuringARevealLeavesItsCellEmpty)
+TEST_F(SoakFindings, AClearingCutOffByNewLeavesTheSolvedGridWhole)
 {
     Run("wait 8000\nclick fMain 40 163\nuntil-quiet 60000");
     // A 5 in cell (1, 5), then delete dropped on it; New and Ignation come
@@ -108,11 +108,12 @@ TEST_F(SoakFindings, AClearingThatEndsDuringARevealLeavesItsCellEmpty)
     Run("click fNumberButtons 335 33\nclick fMain 151 239\nwait 20\n"
         "click fCommandButtons 141 35\nwait 400\nclick fCommandButtons 193 35\nuntil-quiet 60000");
 
-    // The clearing had the last word on its cell; the rest is solved.
+    // New ended the clearing with the grid it began on: it does not reach
+    // into the solved grid, whose every cell the model and the texts agree on.
     for (int i = 0; i < 81; ++i) {
         const int col = i % 9, row = i / 9;
         const int digit = fMain->Sudoku().GetCell(col, row);
-        EXPECT_EQ(fMain->Grid.texts[i], digit == 0 ? std::string() : std::to_string(digit)) << col << "," << row;
-        EXPECT_EQ(digit == 0, col == 1 && row == 5) << col << "," << row;
+        EXPECT_NE(digit, 0) << col << "," << row;
+        EXPECT_EQ(fMain->Grid.texts[i], std::to_string(digit)) << col << "," << row;
     }
 }

@@ -23,9 +23,11 @@
 
 #include "console/display.h"
 #include "imaging/layered_image.h"
+#include "main_window_kit.h"
 #include "render/ramp.h"
 #include "sound/effects.h"
 #include "stage_kit.h"
+#include "windows/cell_marker.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
 #include "windows/drop_number.h"
@@ -35,193 +37,6 @@
 #include "windows/main_form.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
-
-namespace {
-
-// The designed places of the buttons and the grid, in the main window.
-constexpr QRect OffBounds = layout::OffButton;
-constexpr QRect PlayBounds = layout::PlayButton;
-constexpr QRect GridBounds = layout::Grid;
-
-QRect CellRect(int col, int row)
-{
-    return layout::Cell(col, row);
-}
-
-std::uint32_t CellData(int col, int row)
-{
-    return (std::uint32_t(row) << 16) | std::uint32_t(col);
-}
-
-// The main window's picture composed straight from the images: the
-// background, the grid picture and the two round buttons make its resting
-// background; digits and halos go over it.
-class ExpectedMain {
-public:
-    ExpectedMain() : image_(&canvas_, false)
-    {
-        image_.SetBackground(*LoadPngToBmp("BACKGROUND"));
-        image_.Draw(LoadPngToBmp("GRID").get(), QRect(0, 0, 270, 270), GridBounds, dmOver, 255);
-        const auto round = LoadPngToBmp("ROUND_BUTTON");
-        for (const QRect& button : {OffBounds, PlayBounds}) {
-            image_.Draw(round.get(), QRect(0, 0, 30, 30), button, dmOver, 255);
-        }
-        image_.Push();
-    }
-    void Digit(int col, int row, int digit, bool white, std::uint8_t alpha = 255)
-    {
-        const auto image = LoadPngToBmp("NB" + std::to_string(digit) + (white ? "_WHITE" : "_GREEN"));
-        image_.Draw(image.get(), QRect(0, 0, 30, 30), CellRect(col, row), dmClearRect, alpha);
-    }
-    void Halo(const QRect& button, bool down)
-    {
-        const auto image = LoadPngToBmp(down ? "ROUND_PURPLE_SHADE" : "ROUND_PURPLE");
-        image_.Draw(image.get(), QRect(0, 0, 50, 50), CenterRect(button, QRect(0, 0, 50, 50)), dmClearRect, 150);
-    }
-    const QImage& Surface() const { return image_.Surface(); }
-
-private:
-    Canvas canvas_{QSize(700, 505)};
-    TLayeredImage image_;
-};
-
-// A grid file's text: nine rows of nine digits, '0' for an empty cell.
-using Rows = std::array<const char*, 9>;
-
-const Rows EmptyRows = {"000000000", "000000000", "000000000", "000000000", "000000000",
-                        "000000000", "000000000", "000000000", "000000000"};
-// A puzzle with a unique solution, and that solution.
-const Rows Puzzle = {"530070000", "600195000", "098000060", "800060003", "400803001",
-                     "700020006", "060000280", "000419005", "000080079"};
-const Rows Solution = {"534678912", "672195348", "198342567", "859761423", "426853791",
-                       "713924856", "961537284", "287419635", "345286179"};
-// Obeys the rules but cannot be finished: cell (8, 0) can only hold 9,
-// which column 8 already has.
-const Rows Unsolvable = {"123456780", "000000009", "000000000", "000000000", "000000000",
-                         "000000000", "000000000", "000000000", "000000000"};
-// Cannot be finished either: the last cell can only hold 9, which its row
-// has already; the search finds that out only there, and would take ages.
-const Rows Endless = {"000000001", "000000002", "000000003", "000000004", "000000005",
-                      "000000006", "000000007", "000000008", "900000000"};
-
-std::string FileText(const Rows& rows, const char* line_end = "\r\n")
-{
-    std::string text;
-    for (const char* row : rows) text += std::string(row) + line_end;
-    return text;
-}
-
-int DigitAt(const Rows& rows, int col, int row)
-{
-    return rows[row][col] - '0';
-}
-
-// The transcript lines (text after the time) that begin with one of `kinds`.
-std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_list<std::string_view> kinds)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string_view::npos; at = end + 1) {
-        std::string_view line = transcript.substr(at, end - at);
-        if (const auto time_end = line.find("] ");
-            !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
-            line.remove_prefix(time_end + 2);
-        }
-        for (std::string_view kind : kinds) {
-            if (line.substr(0, kind.size()) == kind) {
-                lines.emplace_back(line);
-                break;
-            }
-        }
-    }
-    return lines;
-}
-
-} // namespace
-
-class MainWindow : public ProgramStage {
-protected:
-    MainWindow() : ProgramStage(true) { }
-    // No assertion reached the error report.
-    void TearDown() override
-    {
-        const std::string all = transcript.str();
-        const auto at = all.find("] report: ");
-        EXPECT_EQ(at, std::string::npos) << all.substr(at, all.find('\n', at) - at);
-    }
-
-    // Up to the invitation to press PLAY.
-    void Start()
-    {
-        Settle(20000);
-        ASSERT_TRUE(fMain->bPlay->Enabled());
-    }
-    // Up to the open door with the controls lit.
-    void OpenControls()
-    {
-        Start();
-        ClickPlay();
-        Settle(30000);
-        ASSERT_TRUE(fDoor->Opened);
-        ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
-    }
-    // A digit or delete chosen and dropped on a cell, to the end of its effects.
-    void Drop(int number, int col, int row)
-    {
-        Choose(number);
-        ClickCell(col, row);
-        Settle();
-    }
-    void LoadFile(const std::string& path)
-    {
-        Run("open-file " + path);
-        Click(Load);
-        Settle();
-    }
-
-    std::string WriteFile(const std::string& name, const std::string& text)
-    {
-        const QString path = dir_.filePath(QString::fromStdString(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        return path.toStdString();
-    }
-    static std::string ReadFile(const std::string& path)
-    {
-        QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::ReadOnly)) return "(none)";
-        return file.readAll().toStdString();
-    }
-
-    // Where the main window is on the screen, and a region of it there.
-    QPoint MainAt() const { return fMain->BoundsRect().topLeft(); }
-    QRect OnScreenAt(const QRect& region) const { return region.translated(MainAt()); }
-    // The main window's region on the composed screen against a surface.
-    int ScreenDifferences(const QImage& surface, const QRect& region)
-    {
-        return Differences(session.Desktop().Compose(), OnScreenAt(region), OnScreen(surface), region);
-    }
-    const QImage& MainSurface() const { return fMain->GetSurface(); }
-
-    static std::string Joined(const Rows& rows)
-    {
-        std::string all;
-        for (const char* row : rows) all += row;
-        return all;
-    }
-    bool PaletteIs(bool enabled) const
-    {
-        return std::all_of(fNumberButtons->Buttons().begin(), fNumberButtons->Buttons().end(),
-                           [&](const auto& b) { return b->Enabled() == enabled && !b->Down(); });
-    }
-    bool CommandsAre(bool enabled) const
-    {
-        return std::all_of(fCommandButtons->Buttons().begin(), fCommandButtons->Buttons().end(),
-                           [&](const auto& b) { return b->Enabled() == enabled; });
-    }
-
-    QTemporaryDir dir_;
-};
 
 // ------------------------------------------------------------------ start
 
@@ -731,6 +546,8 @@ TEST_F(MainWindow, KeyboardMovesDropOnTheNewCurrentCell)
         EXPECT_EQ(sounds[1], *text ? "EXPLOSION" : "PLOUF") << key << " to " << col << "," << row;
         if (*text) expected.Digit(col, row, 4, false);
     }
+    // The keys are in use: the current cell shows its mark.
+    expected.Marker(0, 3);
     EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
 
     // Against the left edge a Left moves nothing and drops nothing.
@@ -775,7 +592,7 @@ TEST_F(MainWindow, GridKeysMoveTheCurrentCellAndDrop)
         {"alt+Home", 8, 0, Nothing, {8, 0, 1, 1}},
         {"alt+Down", 8, 0, Nothing, {8, 0, 1, 1}},
         {"Insert", 8, 0, Nothing, {8, 0, 1, 1}},
-        {"Return", 8, 0, Nothing, {8, 0, 1, 1}},
+        {"Tab", 8, 0, Nothing, {8, 0, 1, 1}},
     };
     for (const auto& [key, col, row, outcome, selection] : cases) {
         const std::string before_texts = GridTexts();
@@ -1220,46 +1037,7 @@ TEST_F(MainWindow, IgnationLeftByTheEndOfTheProgramStopsTheSearchAndRevealsNothi
 // What a person does faster than the choreography: drops that overlap,
 // controls pressed while they change, Ignation while the palette lights up.
 
-class QuickHands : public MainWindow {
-protected:
-    // The program anew, for the next case of a table.
-    void Restart()
-    {
-        program_.reset();
-        program_ = std::make_unique<Program>(0);
-        session.Clock().RunDue();
-    }
-    // The grid as the model holds it, drawn green cell by cell: what the
-    // screen must show once everything has settled.
-    int PictureAgainstModel()
-    {
-        ExpectedMain expected;
-        for (int row = 0; row < 9; ++row) {
-            for (int col = 0; col < 9; ++col) {
-                if (const int digit = fMain->Sudoku().GetCell(col, row)) expected.Digit(col, row, digit, false);
-            }
-        }
-        return Differences(MainSurface(), expected.Surface(), GridBounds);
-    }
-    std::vector<std::string> DropLines(std::size_t from) const
-    {
-        std::vector<std::string> drops;
-        for (const std::string& line : ConsoleLinesSince(from)) {
-            if (line.rfind("Dropping", 0) == 0) drops.push_back(line);
-        }
-        return drops;
-    }
-    // The console agrees with itself: the door open, the palette lit and
-    // every command lit, or all of them shut.
-    void ExpectOneConsole(const std::string& why)
-    {
-        const bool open = fDoor->Opened;
-        using State = TfNumberButtons::TState;
-        EXPECT_EQ(fNumberButtons->State(), open ? State::Active : State::Inactive) << why;
-        EXPECT_TRUE(PaletteIs(open)) << why;
-        EXPECT_TRUE(CommandsAre(open)) << why;
-    }
-};
+class QuickHands : public MainWindow { };
 
 TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
 {
@@ -1278,10 +1056,10 @@ TEST_F(QuickHands, DropsInFlightEachEndWithTheirOwnCellAndDigit)
          {"click fNumberButtons bNb4", "key Right", "click fNumberButtons bNb7", "key Down"},
          {"Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
          {"EXPLOSION", "EXPLOSION"}},
-        {"a four, again far away and a seven typed",
+        {"a four typed, a move that drops nothing and a seven typed",
          {"key 4", "key ctrl+End", "key 7"},
-         {"Dropping N\u00b04... Success", "Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
-         {"EXPLOSION", "EXPLOSION", "EXPLOSION"}},
+         {"Dropping N\u00b04... Success", "Dropping N\u00b07... Success"},
+         {"EXPLOSION", "EXPLOSION"}},
         {"a refused five while a placed one falls",
          {"click fNumberButtons bNb5", "click fMain cell 0 0", "click fMain cell 0 5"},
          {"Dropping N\u00b05... Success", "Dropping N\u00b05... Failed"},
@@ -1315,10 +1093,13 @@ TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
     struct Case {
         const char* how;
         std::string meanwhile; // during the zoom of a 5 dropped on (2, 2)
+        std::vector<std::string> drops;
     };
-    for (const Case& c :
-         {Case{"seven chosen", "click fNumberButtons bNb7"}, Case{"delete chosen", "click fNumberButtons SpeedButton1"},
-          Case{"New", "click fCommandButtons bNew"}}) {
+    const std::vector<std::string> success{"Dropping N\u00b05... Success"};
+    // New takes the 5 off the grid: its drop ends without a word.
+    for (const Case& c : {Case{"seven chosen", "click fNumberButtons bNb7", success},
+                          Case{"delete chosen", "click fNumberButtons SpeedButton1", success},
+                          Case{"New", "click fCommandButtons bNew", {}}}) {
         SCOPED_TRACE(c.how);
         Restart();
         OpenControls();
@@ -1328,7 +1109,7 @@ TEST_F(QuickHands, WhatChangesBeforeTheExplosionDoesNotChangeWhatItShows)
         Advance(200);
         Run(c.meanwhile);
         Settle();
-        EXPECT_EQ(DropLines(lines), std::vector<std::string>{"Dropping N\u00b05... Success"});
+        EXPECT_EQ(DropLines(lines), c.drops);
         EXPECT_EQ(PictureAgainstModel(), 0);
         EXPECT_EQ(GridTexts(), ModelCells());
     }
@@ -1436,14 +1217,15 @@ TEST_F(QuickHands, TypingIsThePaletteButtonAndAClickOnTheCurrentCell)
     };
     const Case cases[] = {
         {"a digit", {"key 5"}, {"click fNumberButtons bNb5", "click fMain cell 0 0"}},
+        // A typed number is never dropped by a move: the move only makes
+        // another cell current.
         {"digits and moves",
          {"key 4", "key Right", "key 7", "key Down", "key 9"},
-         {"click fNumberButtons bNb4", "click fMain cell 0 0", "key Right", "click fNumberButtons bNb7",
-          "click fMain cell 1 0", "key Down", "click fNumberButtons bNb9", "click fMain cell 1 1"}},
+         {"click fNumberButtons bNb4", "click fMain cell 0 0", "click fNumberButtons bNb7", "click fMain cell 1 0",
+          "click fNumberButtons bNb9", "click fMain cell 1 1"}},
         {"a refused digit",
          {"key 3", "key Right", "key 3"},
-         {"click fNumberButtons bNb3", "click fMain cell 0 0", "key Right", "click fNumberButtons bNb3",
-          "click fMain cell 1 0"}},
+         {"click fNumberButtons bNb3", "click fMain cell 0 0", "click fNumberButtons bNb3", "click fMain cell 1 0"}},
         {"Delete, Backspace, 0 and the dot",
          {"key 6", "key Delete", "key 2", "key BackSpace", "key 8", "key 0", "key 1", "key ."},
          {"click fNumberButtons bNb6", "click fMain cell 0 0", "click fNumberButtons SpeedButton1",
@@ -1475,11 +1257,15 @@ TEST_F(QuickHands, TypingIsThePaletteButtonAndAClickOnTheCurrentCell)
         const Outcome typed = play(c.typed);
         EXPECT_EQ(GridTexts(), ModelCells());
         EXPECT_EQ(PictureAgainstModel(), 0);
+        // Typing marks the current cell; the clicks leave it unmarked.
+        ASSERT_TRUE(fMain->MarkedCell());
+        const QRect marked = CellRect(fMain->MarkedCell()->x(), fMain->MarkedCell()->y());
         const Outcome clicked = play(c.clicked);
+        EXPECT_FALSE(fMain->MarkedCell());
         EXPECT_EQ(typed.sounds, clicked.sounds);
         EXPECT_EQ(typed.console, clicked.console);
         EXPECT_EQ(typed.cells, clicked.cells);
-        EXPECT_EQ(Differences(typed.main, clicked.main), 0);
+        EXPECT_EQ(Differences(typed.main, clicked.main) - Differences(typed.main, clicked.main, marked), 0);
         EXPECT_EQ(Differences(typed.palette, clicked.palette), 0);
     }
 
