@@ -165,7 +165,10 @@ void TfDisplay::Timer1Timer()
 void TfDisplay::StartTimer()
 {
     if (!Timer1) { // a running timer keeps its pace
-        Timer1 = platform::TheScheduler().StartTimer(TypingInterval, [this] { Timer1Timer(); });
+        // The queue and its typing are the console's own: it types on while
+        // a search holds the rest of the program back.
+        Timer1 = platform::TheScheduler().StartTimer(
+            TypingInterval, [this] { Timer1Timer(); }, true);
     }
 }
 

@@ -192,9 +192,36 @@ public:
     // Called when the application gains (true) or loses (false) activation.
     virtual void SetActivationHandler(std::function<void(bool active)> handler) = 0;
 
+    // Called with true before every dialog and message box (the open and
+    // save dialogs with their questions, messages, the error report) and
+    // with false once it is gone, so that windows kept on top can let it
+    // show above them.
+    void SetDialogHandler(std::function<void(bool shown)> handler) { on_dialog_ = std::move(handler); }
+
     // Ends the message loop; the program then destroys its windows and exits
     // with status 0. Closes of the windows are not asked for: none can refuse.
     virtual void Quit() = 0;
+
+protected:
+    // Shows a dialog between the two calls of the dialog handler.
+    template <class Show> auto AroundDialog(Show&& show) -> decltype(show())
+    {
+        struct Shown {
+            const std::function<void(bool)>& handler;
+            explicit Shown(const std::function<void(bool)>& h) : handler(h)
+            {
+                if (handler) handler(true);
+            }
+            ~Shown()
+            {
+                if (handler) handler(false);
+            }
+        } shown(on_dialog_);
+        return show();
+    }
+
+private:
+    std::function<void(bool)> on_dialog_;
 };
 
 // The desktop of this process, installed with the other services.

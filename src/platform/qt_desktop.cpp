@@ -194,6 +194,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
+        // Escape stops a search at once; the key itself waits with the rest.
+        if (e->key() == Qt::Key_Escape) TheScheduler().StopOffThreadWork();
         if (const auto key = KeyOf(e)) {
             Forward([key = *key](WindowEvents& events) { events.KeyDown(key); });
         }
@@ -472,7 +474,8 @@ QRect QtDesktop::WorkArea() const
 
 std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title, const QStringList& filters)
 {
-    const QString path = QFileDialog::getOpenFileName(main_, title, last_folder_, filters.join(QStringLiteral(";;")));
+    const QString path = AroundDialog(
+        [&] { return QFileDialog::getOpenFileName(main_, title, last_folder_, filters.join(QStringLiteral(";;"))); });
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -482,7 +485,8 @@ std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title, const
 
 std::optional<std::string> QtDesktop::SaveFileDialog(const QString& title)
 {
-    const QString path = QFileDialog::getSaveFileName(main_, title, last_folder_);
+    // The dialog asks before it replaces a file.
+    const QString path = AroundDialog([&] { return QFileDialog::getSaveFileName(main_, title, last_folder_); });
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -502,12 +506,12 @@ void QtDesktop::SetClipboardText(const QString& text)
 
 void QtDesktop::ShowMessage(const QString& text)
 {
-    QMessageBox::warning(main_, QStringLiteral("Vantrel"), text);
+    AroundDialog([&] { QMessageBox::warning(main_, QStringLiteral("Vantrel"), text); });
 }
 
 void QtDesktop::ShowErrorReport(const QString& text)
 {
-    QMessageBox::critical(main_, QStringLiteral("Vantrel"), text);
+    AroundDialog([&] { QMessageBox::critical(main_, QStringLiteral("Vantrel"), text); });
 }
 
 void QtDesktop::SetActivationHandler(std::function<void(bool active)> handler)

@@ -204,14 +204,14 @@ void RealtimeScheduler::Pause(std::uint32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TimerId RealtimeScheduler::StartTimer(std::uint32_t interval_ms, std::function<void()> tick)
+TimerId RealtimeScheduler::StartTimer(std::uint32_t interval_ms, std::function<void()> tick, bool during_waits)
 {
     const TimerId id = next_timer_++;
     auto* timer = new QTimer;
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(static_cast<int>(interval_ms));
-    QObject::connect(timer, &QTimer::timeout, [this, id, tick] {
-        if (core_->dispatcher && core_->dispatcher->Holding()) {
+    QObject::connect(timer, &QTimer::timeout, [this, id, tick, during_waits] {
+        if (!during_waits && core_->dispatcher && core_->dispatcher->Holding()) {
             owed_ticks_.insert(id); // once, however many fell due
         } else {
             Dispatch(tick);
@@ -253,7 +253,6 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         work(stop); // closed: nothing is left to hold back
         return true;
     }
-    ++dispatcher->waits;
     constexpr int Finished = 1;
     QEventLoop loop;
     std::exception_ptr failure;
@@ -262,6 +261,8 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
     const auto finish = [&loop] {
         if (loop.isRunning()) loop.exit(Finished);
     };
+    // Counted only once the thread is there: a thread that cannot be made
+    // leaves nothing held back, and its error goes to the caller.
     std::thread worker([&] {
         try {
             work(stop);
@@ -270,6 +271,8 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         }
         QMetaObject::invokeMethod(&loop, HandOff(finish), Qt::QueuedConnection);
     });
+    ++dispatcher->waits;
+    work_stop_ = &stop;
     QTimer busy;
     busy.setSingleShot(true);
     busy.setTimerType(Qt::PreciseTimer);
@@ -284,6 +287,7 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
     // Returns early when the program ends (QCoreApplication::exit ends every
     // loop, this one too), or at once when it has ended already.
     const bool finished = loop.exec() == Finished;
+    work_stop_ = nullptr;
     busy.stop();
     if (busy_shown) {
         QGuiApplication::restoreOverrideCursor();
@@ -300,6 +304,11 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
         std::rethrow_exception(failure);
     }
     return true;
+}
+
+void RealtimeScheduler::StopOffThreadWork()
+{
+    if (work_stop_) work_stop_->store(true);
 }
 
 void RealtimeScheduler::HandleInput(const std::function<void()>& handler)

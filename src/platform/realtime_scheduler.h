@@ -36,10 +36,11 @@ public:
                        std::uint32_t interval_ms) override;
     void AtTime(double due_ms, std::function<void()> work) override;
     void Pause(std::uint32_t ms) override;
-    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
+    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick, bool during_waits = false) override;
     void StopTimer(TimerId timer) override;
     double Now() const override;
     bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) override;
+    void StopOffThreadWork() override;
     void HandleInput(const std::function<void()>& handler) override;
 
     static constexpr int BusyCursorDelayMs = 500;
@@ -59,7 +60,8 @@ private:
     };
     std::unordered_map<TimerId, Timer> timers_;
     TimerId next_timer_ = 1;
-    std::set<TimerId> owed_ticks_; // fell due while held back
+    std::set<TimerId> owed_ticks_;           // fell due while held back
+    std::atomic<bool>* work_stop_ = nullptr; // of the work RunOffThread waits on
 };
 
 } // namespace platform

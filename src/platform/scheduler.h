@@ -67,8 +67,10 @@ public:
     virtual void Pause(std::uint32_t ms) = 0;
 
     // A message timer of the user-interface thread: ticks only while that
-    // thread is free, and a late tick is not repeated.
-    virtual TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) = 0;
+    // thread is free, and a late tick is not repeated. A timer `during_waits`
+    // ticks on while the program waits on work (RunOffThread): it must touch
+    // only what is its own (the console's typing of its queue).
+    virtual TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick, bool during_waits = false) = 0;
     virtual void StopTimer(TimerId timer) = 0;
 
     // Milliseconds on a monotonic clock (simulated time in the stage).
@@ -84,7 +86,15 @@ public:
     // meanwhile: `stop` was raised and the work has returned, and the caller
     // must do nothing more. Work must look at `stop` often (within a
     // millisecond) and touch nothing the user-interface thread uses.
+    // If `work` cannot start (no thread can be made) or throws, the error
+    // comes out of the call and nothing stays held back.
     virtual bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) = 0;
+
+    // Raises the `stop` of the work RunOffThread waits on (the person asked
+    // for it, with Escape); the work then returns and RunOffThread is true.
+    // Nothing when no work runs. The desktop calls it at once from its
+    // input, which waits meanwhile.
+    virtual void StopOffThreadWork() { }
 
     // Runs a handler of the window system's input (a click, a key, a move of
     // a window, a change of activation) on the user-interface thread: at

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/desktop.h"
 
@@ -103,7 +104,7 @@ void SimulatedScheduler::Pause(std::uint32_t ms)
     --pause_depth_;
 }
 
-TimerId SimulatedScheduler::StartTimer(std::uint32_t interval_ms, std::function<void()> tick)
+TimerId SimulatedScheduler::StartTimer(std::uint32_t interval_ms, std::function<void()> tick, bool)
 {
     const TimerId id = next_timer_++;
     timers_[id] =
@@ -121,7 +122,7 @@ bool SimulatedScheduler::RunOffThread(const std::function<void(const std::atomic
     if (off_thread) {
         return off_thread(work);
     }
-    const std::atomic<bool> stop{false};
+    const std::atomic<bool> stop{std::exchange(stop_next_work, false)};
     work(stop);
     return true;
 }

@@ -42,7 +42,7 @@ public:
                        std::uint32_t interval_ms) override;
     void AtTime(double due_ms, std::function<void()> work) override;
     void Pause(std::uint32_t ms) override;
-    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick) override;
+    TimerId StartTimer(std::uint32_t interval_ms, std::function<void()> tick, bool during_waits = false) override;
     void StopTimer(TimerId timer) override;
     double Now() const override { return now_; }
     // Inline: the work takes no simulated time, and nothing else can happen
@@ -66,6 +66,9 @@ public:
     // For tests: runs the work of RunOffThread in its place and gives its
     // answer (to stop the work and end the program in the middle of it).
     std::function<bool(const std::function<void(const std::atomic<bool>& stop)>& work)> off_thread;
+    // Escape pressed while the next work runs: it starts with `stop` raised,
+    // so a search stops at its first look at it (or ends before, if shorter).
+    bool stop_next_work = false;
 
 private:
     struct Posted {

@@ -130,16 +130,20 @@ std::optional<std::string> NextAnswer(std::deque<std::optional<std::string>>& an
 std::optional<std::string> StageDesktop::OpenFileDialog(const QString&, const QStringList& filters)
 {
     open_filters_ = filters;
-    auto answer = NextAnswer(open_answers_);
-    if (log) log("open dialog: " + answer.value_or("cancel"));
-    return answer;
+    return AroundDialog([&] {
+        auto answer = NextAnswer(open_answers_);
+        if (log) log("open dialog: " + answer.value_or("cancel"));
+        return answer;
+    });
 }
 
 std::optional<std::string> StageDesktop::SaveFileDialog(const QString&)
 {
-    auto answer = NextAnswer(save_answers_);
-    if (log) log("save dialog: " + answer.value_or("cancel"));
-    return answer;
+    return AroundDialog([&] {
+        auto answer = NextAnswer(save_answers_);
+        if (log) log("save dialog: " + answer.value_or("cancel"));
+        return answer;
+    });
 }
 
 void StageDesktop::SetClipboardText(const QString& text)
@@ -150,12 +154,16 @@ void StageDesktop::SetClipboardText(const QString& text)
 
 void StageDesktop::ShowMessage(const QString& text)
 {
-    if (log) log("message: " + text.toStdString());
+    AroundDialog([&] {
+        if (log) log("message: " + text.toStdString());
+    });
 }
 
 void StageDesktop::ShowErrorReport(const QString& text)
 {
-    if (log) log("report: " + text.toStdString());
+    AroundDialog([&] {
+        if (log) log("report: " + text.toStdString());
+    });
 }
 
 void StageDesktop::SetActivationHandler(std::function<void(bool active)> handler)

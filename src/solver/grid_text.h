@@ -22,11 +22,18 @@ inline constexpr std::size_t GridTextDecisiveBytes = GridTextMaxBytes + 1;
 using GridCellAction = std::function<void(int column, int row, int digit)>;
 
 // Why a text is not a grid, for messages; row and column are 0-based.
+// LineFormat: line `row` is not nine digits: `column` is its first character
+// that is not a digit (`character`), or -1 when its `length` is wrong.
+// LineCount: `lines` lines (10 for more than nine). TooLong: longer than
+// any grid, its lines fine as far as they go.
 struct GridFault {
-    enum Kind { None, LineCount, LineFormat, Conflict } kind = None;
+    enum Kind { None, LineCount, LineFormat, Conflict, TooLong } kind = None;
     int row = -1;
     int column = -1;
     int digit = 0;
+    int lines = 0;
+    int length = 0;
+    char character = 0;
 };
 
 std::string DescribeGridFault(const GridFault& fault);

@@ -256,6 +256,9 @@ std::string StageSession::Perform(const std::string& raw)
             desktop_.AnswerOpen(answer);
         else
             desktop_.AnswerSave(answer);
+    } else if (command == "escape-search" && args == 0) {
+        // Escape, pressed while the next search runs.
+        clock_.stop_next_work = true;
     } else if ((command == "activate" || command == "deactivate") && args == 0) {
         desktop_.SetActive(command == "activate");
         clock_.RunDue();

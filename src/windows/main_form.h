@@ -180,6 +180,10 @@ private:
     // The palette and the commands are lit or on their way there, and no
     // switching off has been asked for.
     bool ControlsOn() const;
+    // After a search that found nothing or was stopped: the grid takes
+    // clicks again and, while the controls are on, the palette and the
+    // commands light.
+    void GiveGridBack();
     // Neither the grid nor a button: where a press drags the console.
     bool IsPlainBackground(int x, int y) const;
     void DrawButtonLook(TSpeedButton& button);

@@ -78,9 +78,11 @@ void TfMain::DrawWholeGrid(const GridDigits& digits)
 void TfMain::LoadGrid()
 {
     UnpinWindows(); // so that the dialog cannot hide under them
+    // Every file shows at first: Save adds no extension, and other programs'
+    // puzzles end in .sdk or .ss.
     const std::optional<std::string> path = platform::TheDesktop().OpenFileDialog(
-        QStringLiteral("Open a grid"), {QStringLiteral("Grid files (*.txt)"),
-                                        QStringLiteral("Sudoku files (*.sdk *.ss)"), QStringLiteral("All files (*)")});
+        QStringLiteral("Open a grid"), {QStringLiteral("All files (*)"), QStringLiteral("Grid files (*.txt)"),
+                                        QStringLiteral("Sudoku files (*.sdk *.ss)")});
     if (!path) {
         PinWindows();
         return;
@@ -120,9 +122,11 @@ std::optional<QString> TfMain::OpenGridFile(const std::string& path)
     // Bounded: a huge file, a device or a pipe is decided without reading it whole.
     const GridFileText file = ReadGridFileText(path, 1000, foreign ? PuzzleTextBound : ReadBound{});
     bool valid = false;
+    std::string reason = file.error; // why the file is not a valid one
     if (file.ok && foreign) {
         const PuzzleText puzzle = ReadPuzzleText(file.text);
         valid = puzzle.ok && PlacePuzzle(puzzle.digits, *sudoku_);
+        reason = puzzle.reason;
         for (int i = 0; valid && i < 81; ++i) {
             if (puzzle.digits[i] != 0) ShowGiven(i % 9, i / 9, puzzle.digits[i]);
         }
@@ -141,12 +145,14 @@ std::optional<QString> TfMain::OpenGridFile(const std::string& path)
         if (fault.kind == GridFault::Conflict) {
             SelectedNumber = static_cast<std::uint8_t>(fault.digit); // the refused digit was offered too
         }
+        reason = DescribeGridFault(fault);
     }
     if (valid) {
         console::PrintLine(Text("GridLoaded", name));
         Image->Update();
     } else {
         console::PrintLine(Text("NotAValidFile", name));
+        console::PrintLine(Text("Reason", QString::fromStdString(reason)));
         NewGrid();
     }
     if (!file.ok) {
@@ -163,7 +169,7 @@ void TfMain::PasteGrid()
     const QString text = platform::TheDesktop().ClipboardText().left(static_cast<qsizetype>(PuzzleTextMaxBytes) + 1);
     const PuzzleText puzzle = ReadPuzzleText(text.toStdString());
     if (!puzzle.ok) {
-        console::PrintLine(Text("ClipboardHoldsNoPuzzle"));
+        console::PrintLine(Text("ClipboardHoldsNoPuzzle", QString::fromStdString(puzzle.reason)));
         return;
     }
     ChangeWholeGrid([&] {
@@ -187,6 +193,7 @@ void TfMain::SaveGrid()
     const std::optional<std::string> path = platform::TheDesktop().SaveFileDialog(QStringLiteral("Save the grid"));
     if (!path) return;
     // Whole or not at all: a failed save never leaves a truncated file behind.
-    const bool saved = WriteGridFile(*path, WriteGrid(GridDigitsShown())).ok;
-    console::PrintLine(Text(saved ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
+    const GridFileWritten written = WriteGridFile(*path, WriteGrid(GridDigitsShown()));
+    console::PrintLine(Text(written.ok ? "GridSaved" : "ErrorWhileSaving", FileName(*path)));
+    if (!written.ok) console::PrintLine(Text("Reason", QString::fromStdString(written.error)));
 }

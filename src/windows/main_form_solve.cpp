@@ -21,10 +21,24 @@ void TfMain::StartResolution()
     // the ways out still work during a long search; nothing else of ours is
     // handled until it has ended, and nothing touches the puzzle meanwhile.
     SearchEnd end = SearchEnd::Stopped;
-    const bool ran = platform::TheScheduler().RunOffThread(
-        [this, &end](const std::atomic<bool>& stop) { end = sudoku_->Search({.stop = &stop}); });
+    bool ran = false;
+    try {
+        ran = platform::TheScheduler().RunOffThread(
+            [this, &end](const std::atomic<bool>& stop) { end = sudoku_->Search({.stop = &stop}); });
+    } catch (...) {
+        // No search thread, or the search failed: the grid is as it was, and
+        // the console is given back before the error is reported.
+        GiveGridBack();
+        throw;
+    }
     if (!ran) {
         return; // the program is ending
+    }
+    if (end == SearchEnd::Stopped) {
+        // Escape: the cells are as before Ignation.
+        console::PrintLine(WithNumber("SearchStopped", sudoku_->SetCount));
+        GiveGridBack();
+        return;
     }
     if (end != SearchEnd::Solved) {
         PostRender(Handle(), idUnsolvable, 0);
@@ -86,10 +100,16 @@ void TfMain::RenderSolve(TRenderMessage& msg)
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
         PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
         console::PrintLine(Text("CannotBeResolved"), true);
-        Grid.Enabled = true;
-        if (ControlsOn()) {
-            fNumberButtons->EnableNumbers(true);
-            fCommandButtons->EnableCommands(true);
-        }
+        GiveGridBack();
+    }
+}
+
+void TfMain::GiveGridBack()
+{
+    Grid.Enabled = true;
+    if (RefreshCellMarker()) Image->Update();
+    if (ControlsOn()) {
+        fNumberButtons->EnableNumbers(true);
+        fCommandButtons->EnableCommands(true);
     }
 }

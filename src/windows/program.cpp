@@ -33,11 +33,21 @@ Program::Running::Running()
             fMain->UnpinWindows();
         }
     });
+    // Every dialog and message box shows above the console's panels.
+    platform::TheDesktop().SetDialogHandler([](bool shown) {
+        if (!fMain) return;
+        if (shown) {
+            fMain->UnpinWindows();
+        } else {
+            fMain->PinWindows();
+        }
+    });
 }
 
 Program::Running::~Running()
 {
     platform::TheDesktop().SetActivationHandler({});
+    platform::TheDesktop().SetDialogHandler({});
     TfDropNumber::CloseAll(); // the main window owns the drops still in flight
 }
 

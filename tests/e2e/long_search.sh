@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in the middle of a search that would run for ages, on a
 # real X server (Xvfb with xcompmgr, openbox and PulseAudio on a null sink):
-# the windows still repaint, clicks meanwhile change nothing, and the eye's
-# double click, Alt+F4 on the main window and SIGTERM each end the program
-# within two seconds, with status 0.
+# the windows still repaint, the console still types, clicks meanwhile
+# change nothing, and the eye's double click, Alt+F4 on the main window and
+# SIGTERM each end the program within two seconds, with status 0. Escape
+# stops the search: the grid comes back as it was, the controls light, and
+# the program goes on.
 #   long_search.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1 stage=$2
@@ -93,3 +95,29 @@ ended "Alt+F4 on the main window"
 searching
 kill -TERM "$E2E_APP_PID"
 ended "SIGTERM"
+
+# The console types on during the search ("Starting resolution" after its
+# wipe), and Escape stops the search.
+console_region="228x125+$((L + 420))+$((T + 190))"
+console_typed() {
+  ! e2e_region_matches "$(ref loaded)" "$console_region" 50 && E2E_MSG="the console changed"
+}
+searching
+e2e_shot
+console_typed || e2e_fail "the console typed nothing during the search: $E2E_MSG"
+e2e_log "ok: the console typed during the search"
+e2e_keep typing
+cp "$E2E_SHOT" "$E2E_WORK/during.miff"
+xdotool key Escape
+# The commands light again, the grid is the puzzle, and the console has a
+# new line: the report of the stop.
+stopped() {
+  opened || return 1
+  loaded || { E2E_MSG="grid: $E2E_MSG"; return 1; }
+  e2e_region_matches "$E2E_WORK/during.miff" "$console_region" 50 && { E2E_MSG="no new console line"; return 1; }
+  E2E_MSG="commands lit, grid as loaded, the stop reported"
+}
+e2e_poll 5 stopped stopped
+kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended on Escape"
+e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
+ended "a double click on the eye after Escape"

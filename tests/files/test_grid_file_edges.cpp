@@ -192,8 +192,13 @@ protected:
         const int messages = Count("message:");
         const std::size_t from = console_.Lines().size();
         Load(path);
-        EXPECT_EQ(ConsoleLinesSince(from),
-                  (std::vector<std::string>{"New grid", "Error: " + name + " is not a valid file", "New grid"}));
+        const std::vector<std::string> said = ConsoleLinesSince(from);
+        ASSERT_EQ(said.size(), 4u);
+        EXPECT_EQ(said[0], "New grid");
+        EXPECT_EQ(said[1], "Error: " + name + " is not a valid file");
+        EXPECT_EQ(said[2].rfind("Reason: ", 0), 0u) << said[2];
+        if (!reason.empty()) EXPECT_EQ(said[2], "Reason: " + reason);
+        EXPECT_EQ(said[3], "New grid");
         EXPECT_EQ(GridTexts(), NoDigits);
         EXPECT_EQ(ModelCells(), NoDigits);
         if (reason.empty()) {
@@ -215,7 +220,10 @@ protected:
         const int messages = Count("message:");
         const std::size_t from = console_.Lines().size();
         Save(path);
-        EXPECT_EQ(ConsoleLinesSince(from), std::vector<std::string>{"Error while saving " + name});
+        const std::vector<std::string> said = ConsoleLinesSince(from);
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said[0], "Error while saving " + name);
+        EXPECT_EQ(said[1].rfind("Reason: ", 0), 0u) << said[1];
         EXPECT_EQ(Count("message:"), messages);
         EXPECT_EQ(GridTexts(), PuzzleDigits());
         EXPECT_EQ(Listing(folder), before);

@@ -10,12 +10,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/realtime_scheduler.h"
 #include "render/render_message.h"
 #include "solver/sudoku.h"
+#include "thread_start_shim.h"
 
 namespace {
 
@@ -256,4 +258,92 @@ TEST(RealtimeWait, TheEndOfTheProgramStopsTheSearch)
     EXPECT_EQ(CellsOf(sudoku), given);
     EXPECT_TRUE(log.lines.empty()) << log.lines.front();
     scheduler.Close();
+}
+
+// Escape during a long search: the stop is raised from the input at once,
+// the search returns with the puzzle as given, the wait answers true and
+// what was held comes afterwards. A timer that ticks during waits (the
+// console's typing) goes on meanwhile; the others wait.
+TEST(RealtimeWait, StopOffThreadWorkEndsTheSearchWhileFreeTimersTick)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    platform::RealtimeScheduler scheduler;
+    Log log;
+    Logger window(log);
+    const auto handle = scheduler.Register(&window);
+    TSudoku sudoku;
+    for (int i = 0; i < 81; ++i) {
+        if (EndlessSearch[i] != '.') {
+            ASSERT_TRUE(sudoku.SetCell(i % 9, i / 9, EndlessSearch[i] - '0'));
+        }
+    }
+    const std::string given = CellsOf(sudoku);
+    std::atomic<int> free_ticks{0}, held_ticks{0};
+    std::atomic<bool> searching{false};
+    int free_ticks_during = -1, held_ticks_during = -1;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        // Escape, once the typing has gone on for a while.
+        if (searching && free_ticks >= 5) scheduler.StopOffThreadWork();
+    });
+    bool ran = false;
+    SearchEnd end = SearchEnd::Solved;
+    QTimer::singleShot(0, [&] {
+        scheduler.StartTimer(
+            5, [&] { ++free_ticks; }, true);
+        scheduler.StartTimer(5, [&] { ++held_ticks; });
+        escape.start(10);
+        ran = scheduler.RunOffThread([&](const std::atomic<bool>& stop) {
+            scheduler.Post(handle, 0, 1);
+            held_ticks_during = held_ticks.load();
+            searching = true;
+            end = sudoku.Search({.stop = &stop});
+            free_ticks_during = free_ticks.load();
+            held_ticks_during = held_ticks.load() - held_ticks_during;
+        });
+        scheduler.Post(handle, 0, 2);
+        scheduler.PostTask([] { QCoreApplication::exit(0); });
+    });
+    EXPECT_EQ(app.exec(), 0);
+
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(end, SearchEnd::Stopped);
+    EXPECT_EQ(CellsOf(sudoku), given);
+    EXPECT_GE(free_ticks_during, 5);
+    EXPECT_EQ(held_ticks_during, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"1", "2"}));
+    scheduler.Close();
+}
+
+// No thread for the work: the error comes out of the call, and nothing is
+// held back afterwards (the program goes on answering).
+TEST(RealtimeWait, AWorkThreadThatCannotStartLeavesNothingHeld)
+{
+#ifndef VANTREL_THREAD_START_SHIM
+    GTEST_SKIP() << "the thread shim is not linked in a sanitizer build";
+#else
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    platform::RealtimeScheduler scheduler;
+    Log log;
+    Logger window(log);
+    const auto handle = scheduler.Register(&window);
+    bool threw = false, worked = false;
+    QTimer::singleShot(0, [&] {
+        FailNextThreadStart();
+        try {
+            scheduler.RunOffThread([&](const std::atomic<bool>&) { worked = true; });
+        } catch (const std::system_error&) {
+            threw = true;
+        }
+        scheduler.Post(handle, 0, 1);
+        scheduler.PostTask([] { QCoreApplication::exit(0); });
+    });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(threw);
+    EXPECT_FALSE(worked);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"1"}));
+    scheduler.Close();
+#endif
 }

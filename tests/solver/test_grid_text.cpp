@@ -18,6 +18,17 @@ std::string Join(const std::string& brk, bool trailing = true, int count = 9)
     return text;
 }
 
+// The rows with a space between digits, as people type a grid.
+std::string Spaced()
+{
+    std::string text;
+    for (const char* row : Rows) {
+        for (int c = 0; c < 9; ++c) text += std::string(c ? " " : "") + row[c];
+        text += "\r\n";
+    }
+    return text;
+}
+
 struct ReadOutcome {
     bool valid;
     GridFault fault;
@@ -78,18 +89,41 @@ TEST(GridText, RefusesAnythingButNineLinesOfNineDigits)
                            {Join("\n") + "\r", GridFault::LineCount, -1, "LF followed by CR adds an empty line"},
                            {Join("\r\n", true, 8), GridFault::LineCount, -1, "eight lines"},
                            {Join("\r\n", true, 10), GridFault::LineCount, -1, "ten lines"},
-                           {Join("\n\r"), GridFault::LineCount, -1, "LF CR breaks"},
+                           {Join("\n\r"), GridFault::LineFormat, 1, "LF CR breaks: an empty line between"},
                            {"\xEF\xBB\xBF" + Join("\r\n"), GridFault::LineFormat, 0, "byte-order mark"},
                            {blank, GridFault::LineFormat, 1, "a blank"},
                            {"+" + Join("\r\n").substr(1), GridFault::LineFormat, 0, "a sign"},
                            {Join("\r\n").replace(30, 1, "x"), GridFault::LineFormat, 2, "a letter"},
                            {Join("\r\n").replace(0, 9, "53007000"), GridFault::LineFormat, 0, "eight digits"},
                            {Join("\r\n").replace(0, 9, "5300700001"), GridFault::LineFormat, 0, "ten digits"},
-                           {std::string(1, '\0') + Join("\r\n"), GridFault::LineCount, -1, "NUL first"}}) {
+                           {std::string(1, '\0') + Join("\r\n"), GridFault::LineCount, -1, "NUL first"},
+                           {Spaced().substr(0, GridTextDecisiveBytes), GridFault::LineFormat, 0, "spaced, as read"},
+                           {Join("\r\n", false) + std::string(20, ' '), GridFault::TooLong, -1, "more than a grid"}}) {
         const ReadOutcome out = Read(text);
         EXPECT_FALSE(out.valid) << what;
         EXPECT_EQ(out.fault.kind, kind) << what;
         EXPECT_EQ(out.fault.row, row) << what;
+    }
+}
+
+// What the reader says of a text that is no grid names what is wrong there.
+TEST(GridText, DescribesWhatIsWrong)
+{
+    struct Case {
+        std::string text;
+        const char* said;
+    };
+    for (const auto& [text, said] : std::vector<Case>{
+             {Spaced().substr(0, GridTextDecisiveBytes), "line 1 is not nine digits: a space at column 2"},
+             {Join("\r\n").replace(30, 1, "x"), "line 3 is not nine digits: 'x' at column 9"},
+             {Join("\r\n").replace(0, 9, "53007000"), "line 1 is not nine digits: it has 8 characters"},
+             {Join("\n\r"), "line 2 is empty"},
+             {Join("\r\n", true, 8), "8 lines, not nine"},
+             {Join("\r\n", true, 10), "more than nine lines"},
+             {Join("\r\n", false) + std::string(20, ' '), "longer than a grid file (99 bytes at most)"},
+             {"\xEF\xBB\xBF" + Join("\r\n"), "line 1 is not nine digits: byte 0xEF at column 1"},
+         }) {
+        EXPECT_EQ(DescribeGridFault(Read(text).fault), said) << said;
     }
 }
 

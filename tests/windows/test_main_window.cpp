@@ -19,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/display.h"
@@ -770,22 +771,24 @@ TEST_F(MainWindow, AFileThatCannotBeLoadedLeavesAnEmptyGrid)
         std::string text; // empty: no such file
         int selected;     // the last digit offered to the model
         bool message;     // the system's reason in a message box
+        const char* reason;
     };
     const Case cases[] = {
-        {"conflict.txt", FileText(conflicting), 5, false},
-        {"eight-lines.txt", FileText(Puzzle).substr(0, 8 * 11), 9, false},
-        {"missing.txt", "", 9, true},
+        {"conflict.txt", FileText(conflicting), 5, false,
+         "the 5 at line 1, column 9 repeats a digit of its row, column or box"},
+        {"eight-lines.txt", FileText(Puzzle).substr(0, 8 * 11), 9, false, "8 lines, not nine"},
+        {"missing.txt", "", 9, true, "No such file or directory"},
     };
-    for (const auto& [name, text, selected, message] : cases) {
+    for (const auto& [name, text, selected, message, reason] : cases) {
         LoadFile(puzzle);
         ASSERT_EQ(GridTexts(), Joined(Puzzle));
         const std::string path = text.empty() ? dir_.filePath(name).toStdString() : WriteFile(name, text);
         const std::size_t lines_before = ConsoleLines().size();
         const Mark load = Here();
         LoadFile(path);
-        EXPECT_EQ(
-            ConsoleLinesSince(lines_before),
-            (std::vector<std::string>{"New grid", std::string("Error: ") + name + " is not a valid file", "New grid"}))
+        EXPECT_EQ(ConsoleLinesSince(lines_before),
+                  (std::vector<std::string>{"New grid", std::string("Error: ") + name + " is not a valid file",
+                                            std::string("Reason: ") + reason, "New grid"}))
             << name;
         EXPECT_EQ(GridTexts(), Joined(EmptyRows)) << name;
         EXPECT_EQ(ModelCells(), Joined(EmptyRows)) << name;
@@ -800,10 +803,10 @@ TEST_F(MainWindow, AFileThatCannotBeLoadedLeavesAnEmptyGrid)
     }
 }
 
-// Load unpins the five satellites while its dialog is shown (so that it
-// cannot hide under them) and pins them again, whatever the answer; Save
-// leaves them on top. The state they were created in is no change.
-TEST_F(MainWindow, LoadUnpinsTheSatellitesAroundItsDialogAndSaveDoesNot)
+// Every dialog and message box takes the five satellites off the top while
+// it is shown (so that it cannot hide under them) and pins them again,
+// whatever the answer. The state they were created in is no change.
+TEST_F(MainWindow, DialogsUnpinTheSatellitesWhileTheyAreShown)
 {
     OpenControls();
     EXPECT_TRUE(LinesOf(transcript.view(), {"pin", "unpin"}).empty());
@@ -823,10 +826,26 @@ TEST_F(MainWindow, LoadUnpinsTheSatellitesAroundItsDialogAndSaveDoesNot)
     const std::string satellites = " fHAL fDoor fDisplay fNumberButtons fCommandButtons";
     const std::string unpin = "unpin" + satellites, pin = "pin" + satellites;
     EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"pin", "unpin", "open dialog", "save dialog", "message"}),
-              (std::vector<std::string>{unpin, "open dialog: " + puzzle, pin, unpin, "open dialog: cancel", pin, unpin,
-                                        "open dialog: " + missing, pin,
+              (std::vector<std::string>{unpin,
+                                        "open dialog: " + puzzle,
+                                        pin,
+                                        unpin,
+                                        "open dialog: cancel",
+                                        pin,
+                                        unpin,
+                                        "open dialog: " + missing,
+                                        pin,
+                                        unpin,
                                         "message: Cannot open the file \"" + missing + "\": No such file or directory.",
-                                        "save dialog: " + saved, "save dialog: cancel", unpin, pin}));
+                                        pin,
+                                        unpin,
+                                        "save dialog: " + saved,
+                                        pin,
+                                        unpin,
+                                        "save dialog: cancel",
+                                        pin,
+                                        unpin,
+                                        pin}));
 }
 
 TEST_F(MainWindow, SaveWritesTheGridAsNineLinesOfDigits)
@@ -880,7 +899,9 @@ TEST_F(MainWindow, AFailedSaveSaysSoAndKeepsWhatWasSaved)
     Run("save-file " + dir_.filePath("no-such-folder/grid.txt").toStdString());
     Click(Save);
     Settle();
-    EXPECT_EQ(ConsoleLines().back(), "Error while saving grid.txt");
+    ASSERT_GE(ConsoleLines().size(), 2u);
+    EXPECT_EQ(ConsoleLines()[ConsoleLines().size() - 2], "Error while saving grid.txt");
+    EXPECT_EQ(ConsoleLines().back(), "Reason: No such file or directory");
     EXPECT_FALSE(QDir(dir_.filePath("no-such-folder")).exists());
     EXPECT_FALSE(Contains("message:"));
     EXPECT_EQ(ReadFile(earlier), saved);
@@ -1030,6 +1051,51 @@ TEST_F(MainWindow, IgnationLeftByTheEndOfTheProgramStopsTheSearchAndRevealsNothi
     EXPECT_EQ(ConsoleText(), "Starting resolution\n\u00a4");
     EXPECT_EQ(GridTexts(), Joined(Endless));
     EXPECT_EQ(ModelCells(), Joined(Endless));
+}
+
+// Escape during a long search stops it: one console line with the
+// placements so far, the puzzle as it was, the controls as after a grid that
+// cannot be solved, and the grid takes drops again.
+TEST_F(MainWindow, EscapeStopsTheSearchAndGivesTheGridBack)
+{
+    OpenControls();
+    LoadFile(WriteFile("endless.txt", FileText(Endless)));
+    const std::size_t lines = ConsoleLines().size();
+    Run("escape-search");
+    Click(Ignation);
+    Settle();
+    EXPECT_EQ(ConsoleLinesSince(lines),
+              (std::vector<std::string>{"Starting resolution", "Search stopped after 65536 placements"}));
+    EXPECT_EQ(GridTexts(), Joined(Endless));
+    EXPECT_EQ(ModelCells(), Joined(Endless));
+    EXPECT_TRUE(fMain->Grid.Enabled);
+    EXPECT_TRUE(PaletteIs(true));
+    EXPECT_TRUE(CommandsAre(true));
+    Drop(5, 0, 0);
+    EXPECT_EQ(fMain->Grid.Cells(0, 0), "5");
+}
+
+// A search that cannot run (no thread for it) or fails: the error report
+// says why, and the console is usable again, a later search included.
+TEST_F(MainWindow, ASearchThatCannotRunIsReportedAndLeavesTheConsoleUsable)
+{
+    OpenControls();
+    LoadFile(WriteFile("puzzle.txt", FileText(Puzzle)));
+    session.Clock().off_thread = [](const auto&) -> bool {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    Click(Ignation);
+    Settle();
+    session.Clock().off_thread = {};
+    EXPECT_TRUE(Contains("] report: "));
+    EXPECT_TRUE(fMain->Grid.Enabled);
+    EXPECT_TRUE(PaletteIs(true));
+    EXPECT_TRUE(CommandsAre(true));
+    EXPECT_EQ(GridTexts(), Joined(Puzzle));
+    ClearTranscript(); // the report was asked for
+    Click(Ignation);
+    Settle();
+    EXPECT_EQ(GridTexts(), Joined(Solution));
 }
 
 // ------------------------------------------------------------- quick hands
@@ -1310,7 +1376,8 @@ TEST_F(QuickHands, PasteLoadsAPuzzleAsOpenDoesAndCopyGivesOneLine)
         Run(std::string("key ") + c.key);
         Settle();
         if (&c == &cases[2]) {
-            EXPECT_EQ(ConsoleLinesSince(lines), (std::vector<std::string>{"Error: the clipboard holds no puzzle"}));
+            EXPECT_EQ(ConsoleLinesSince(lines),
+                      (std::vector<std::string>{"Error: the clipboard holds no puzzle: 79 cells read, 81 needed"}));
             EXPECT_EQ(GridTexts(), before);
             continue;
         }
@@ -1352,7 +1419,8 @@ TEST_F(QuickHands, FilesOfOtherProgramsOpenByDialogOrDrop)
     const Case cases[] = {
         {"an .sdk opened", "open-file", sdk, "puzzle.sdk loaded"},
         {"an .ss dropped", "drop-file fMain 200 200", ss, "Puzzle.SS loaded"},
-        {"one line in a .txt", "open-file", txt, "Error: line.txt is not a valid file"},
+        {"one line in a .txt", "open-file", txt,
+         "Error: line.txt is not a valid file\nReason: line 1 is not nine digits: '.' at column 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -1364,12 +1432,13 @@ TEST_F(QuickHands, FilesOfOtherProgramsOpenByDialogOrDrop)
         Settle();
         const bool valid = c.loaded.find("Error") == std::string::npos;
         // A file that is no grid leaves a new grid, said again.
-        std::vector<std::string> said{"New grid", c.loaded};
+        std::vector<std::string> said{"New grid"};
+        for (QString line : QString::fromStdString(c.loaded).split(u'\n')) said.push_back(line.toStdString());
         if (!valid) said.push_back("New grid");
         EXPECT_EQ(ConsoleLinesSince(lines), said);
         EXPECT_EQ(GridTexts(), valid ? Joined(Puzzle) : std::string(81, '0'));
         EXPECT_EQ(PictureAgainstModel(), 0);
     }
     EXPECT_EQ(session.Desktop().OpenFilters(),
-              (QStringList{"Grid files (*.txt)", "Sudoku files (*.sdk *.ss)", "All files (*)"}));
+              (QStringList{"All files (*)", "Grid files (*.txt)", "Sudoku files (*.sdk *.ss)"}));
 }
