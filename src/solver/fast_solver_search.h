@@ -158,49 +158,99 @@ bool Propagate(Board& s, std::uint32_t dirty)
     }
 }
 
-// The cell to guess on: one with two digits where there is one, else one with
-// the fewest. Returns its band and cell, and its digits as a 9-bit mask.
-[[gnu::always_inline]] inline std::uint32_t Choose(const Board& s, int& band, int& cell)
+// The placements a guess tries, one after the other: the digits of a cell,
+// or the cells of a digit in a row, column or box.
+struct Guess {
+    int count = 0;
+    std::uint8_t digit[9];
+    std::uint8_t band[9];
+    std::uint8_t cell[9];
+};
+
+// Where no cell has two digits, a digit's row or box may have fewer cells
+// than any cell has digits: a search that took only cells could spend long
+// away from the few cells where a digit has nowhere to go. The guess stays
+// empty where no such house has fewer than `fewer`.
+[[gnu::noinline]] void ChooseHouse(const Board& s, int fewer, Guess& guess)
 {
-    for (int b = 0; b < 3; ++b) {
-        const std::uint32_t open = s.open[b];
-        if (open == 0) continue;
-        std::uint32_t ones = 0, twos = 0, threes = 0;
-        for (int e = b; e < 27; e += 3) {
-            threes |= twos & s.cand[e];
-            twos |= ones & s.cand[e];
-            ones |= s.cand[e];
-        }
-        const std::uint32_t pairs = open & twos & ~threes;
-        if (pairs != 0) {
-            band = b;
-            cell = Lowest(pairs);
-            std::uint32_t digits = 0;
-            for (int d = 0; d < 9; ++d) digits |= (s.cand[d * 3 + b] >> cell & 1) << d;
-            return digits;
-        }
-    }
-    int best = 10;
-    std::uint32_t best_digits = 0;
-    for (int b = 0; b < 3; ++b) {
-        for (std::uint32_t open = s.open[b]; open != 0; open &= open - 1) {
-            const int j = Lowest(open);
-            std::uint32_t digits = 0;
-            for (int d = 0; d < 9; ++d) digits |= (s.cand[d * 3 + b] >> j & 1) << d;
-            const int n = __builtin_popcount(digits);
-            if (n < best) {
-                best = n;
-                best_digits = digits;
-                band = b;
-                cell = j;
+    // A digit's row or box: the cells where it may go.
+    int house_best = 10, house_digit = 0;
+    std::uint32_t house_cells[3] = {0, 0, 0};
+    for (int d = 0; d < 9; ++d) {
+        const std::uint32_t* cand = s.cand + d * 3;
+        const std::uint32_t* solved = s.solved + d * 3;
+        for (int b = 0; b < 3; ++b) {
+            for (int r = 0; r < 27; r += 9) {
+                const std::uint32_t row = 0x1FFu << r;
+                if ((solved[b] & row) != 0) continue;
+                const int n = __builtin_popcount(cand[b] & row);
+                if (n < house_best) {
+                    house_best = n;
+                    house_digit = d;
+                    house_cells[0] = house_cells[1] = house_cells[2] = 0;
+                    house_cells[b] = cand[b] & row;
+                }
+            }
+            for (int k = 0; k < 9; k += 3) {
+                const std::uint32_t box = 0x1C0E07u << k;
+                if ((solved[b] & box) != 0) continue;
+                const int n = __builtin_popcount(cand[b] & box);
+                if (n < house_best) {
+                    house_best = n;
+                    house_digit = d;
+                    house_cells[0] = house_cells[1] = house_cells[2] = 0;
+                    house_cells[b] = cand[b] & box;
+                }
             }
         }
     }
-    return best_digits;
+    guess.count = 0;
+    if (house_best < fewer) {
+        for (int b = 0; b < 3; ++b) {
+            for (std::uint32_t cells = house_cells[b]; cells != 0; cells &= cells - 1) {
+                guess.digit[guess.count] = static_cast<std::uint8_t>(house_digit);
+                guess.band[guess.count] = static_cast<std::uint8_t>(b);
+                guess.cell[guess.count] = static_cast<std::uint8_t>(Lowest(cells));
+                ++guess.count;
+            }
+        }
+    }
 }
 
-// Depth first from a board at its fixed point; the last digit of a cell is
-// tried on the board itself, the others on copies.
+// The guess with the fewest placements: a cell with two digits where there
+// is one, else the cell, or the digit's row or box, with the fewest.
+[[gnu::always_inline]] inline void Choose(const Board& s, Guess& guess)
+{
+    int best = 10, best_band = 0, best_cell = 0;
+    for (int b = 0; b < 3 && best > 2; ++b) {
+        for (std::uint32_t open = s.open[b]; open != 0; open &= open - 1) {
+            const int j = Lowest(open);
+            int n = 0;
+            for (int d = 0; d < 9; ++d) n += s.cand[d * 3 + b] >> j & 1;
+            if (n < best) {
+                best = n;
+                best_band = b;
+                best_cell = j;
+                if (n == 2) break;
+            }
+        }
+    }
+    if (best > 2) {
+        ChooseHouse(s, best, guess);
+        if (guess.count != 0) return;
+    }
+    guess.count = 0;
+    for (int d = 0; d < 9; ++d) {
+        if ((s.cand[d * 3 + best_band] >> best_cell & 1) != 0) {
+            guess.digit[guess.count] = static_cast<std::uint8_t>(d);
+            guess.band[guess.count] = static_cast<std::uint8_t>(best_band);
+            guess.cell[guess.count] = static_cast<std::uint8_t>(best_cell);
+            ++guess.count;
+        }
+    }
+}
+// Depth first from a board at its fixed point; the last placement of a guess
+// is tried on the board itself, the others on copies.
 void Explore(Run& run, Board& s)
 {
     for (;;) {
@@ -209,23 +259,21 @@ void Explore(Run& run, Board& s)
             ++run.count;
             return;
         }
-        int b = 0, j = 0;
-        std::uint32_t digits = Choose(s, b, j);
-        for (;;) {
-            const int d = Lowest(digits);
-            digits &= digits - 1;
+        Guess guess;
+        Choose(s, guess);
+        for (int g = 0;; ++g) {
             if ((++run.guesses & 255) == 0 && run.control != nullptr && ShouldStop(*run.control, run.started)) {
                 run.stopped = true;
                 return;
             }
             std::uint32_t dirty = 0;
-            if (digits == 0) {
-                Assign(s, d, b, j, dirty);
+            if (g == guess.count - 1) {
+                Assign(s, guess.digit[g], guess.band[g], guess.cell[g], dirty);
                 if (!Propagate(s, dirty)) return;
                 break;
             }
             Board t = s;
-            Assign(t, d, b, j, dirty);
+            Assign(t, guess.digit[g], guess.band[g], guess.cell[g], dirty);
             if (Propagate(t, dirty)) {
                 Explore(run, t);
                 if (run.count >= run.limit || run.stopped) return;
