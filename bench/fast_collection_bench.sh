@@ -94,13 +94,18 @@ for name in minimal fewest hard; do
   rm -f "$work/$name -j $jobs"
 done
 
+# vantrel-solve takes too little CPU over qqwing's puzzles for the clock's
+# ticks: it solves them repeated to $lines lines as well.
+repeat "$qqwing_file" >"$work/qqwing-repeated"
 echo "fast_collection_bench: $qqwing_count puzzles of qqwing, one thread each"
 run "qqwing --solve" "$qqwing_file" qqwing --solve --one-line
 run "vantrel-solve --fast -j 1" "$qqwing_file" "$solve" --lines --fast --tsv -j 1 -
-run "vantrel-solve --fast --count -j 1" "$qqwing_file" "$solve" --lines --fast --count --tsv -j 1 -
 if cmp -s <(cut -f6 "$work/vantrel-solve --fast -j 1") "$work/qqwing --solve"; then
   echo "  the two agree on every solution"
 else
   echo "fast_collection_bench: the solutions differ" >&2
   exit 1
 fi
+run "the same x$((lines / qqwing_count)) --fast -j 1" "$work/qqwing-repeated" "$solve" --lines --fast --tsv -j 1 -
+run "the same x$((lines / qqwing_count)) --fast --count -j 1" "$work/qqwing-repeated" "$solve" --lines --fast --count \
+  --tsv -j 1 -

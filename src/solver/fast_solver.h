@@ -9,17 +9,24 @@
 // digit may still go (27 bits), and works them to a fixed point: in each band
 // a digit must take one cell in each row and in each box, so of the nine
 // thirds of rows (row x box) only those that belong to such a placement keep
-// their cells (locked candidates within the band, box singles); a row with one
-// cell left places the digit, which leaves that cell to no other digit and its
-// column to no other band; a cell with one digit left places it. When nothing
-// more follows, it guesses on a cell with the fewest digits (two, nearly
-// always), depth first, digits in ascending order, and stops at the limit.
+// their cells (locked candidates within the band, box singles); the same in
+// each stack of three columns with the thirds of columns (column singles, a
+// placed digit's column left to no other band); a row with one cell left
+// places the digit, which leaves that cell to no other digit; a cell with one
+// digit left places it. When nothing more follows, it guesses on a cell with
+// two digits, or where there is none on the cell, or the digit's row or box,
+// with the fewest choices; depth first, and it stops at the limit.
 //
-// Worst case measured for a verdict (limit 2), one core of the machine of the
-// README: see there ("The fast engine"); on the hardest grids found (tens of
-// thousands generated and searched for the most guesses) a verdict takes at
-// most about 0.3 ms, nearly empty and few-given unsolvable grids far less.
-// A caller that cannot wait even that long passes a FastControl.
+// Time of a verdict (limit 2), measured on one core of the machine of the
+// README (bench/fast_solve_bench, bench/fast_collection_bench.sh): 2 to 3 us
+// for most puzzles (qqwing's, minimal ones of 20 to 26 givens); 8 us on
+// average over the 1,000 of 50,000 minimal puzzles that took most guesses,
+// 25 us for the worst of them; the empty grid 18 us; an unsolvable grid whose
+// contradiction lies in one box 7 us. The slowest found: a random grid of
+// seven givens, 10 ms (107,000 guesses before its first solution), the worst
+// of 400,000 random sparse grids, where the next worst took 1.5 ms. So a
+// caller on the user-interface thread passes a FastControl with a time limit
+// of a millisecond and, on Stopped, hands the grid to a worker thread.
 //
 // Reentrant: no state outside the call, so any number of threads may solve
 // at once. Builds for the baseline amd64 target; where the processor has
