@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vantrel-solve: solves puzzles with the program's own model and search.
-// Several puzzles are solved at once, one model per worker thread; the
-// results are printed in the order of the puzzles, each as soon as those
-// before it are. A collection (--lines) is read as it is solved, a line at a
-// time, so that its size does not matter: only so many puzzles are between
-// their reading and their printing at any time.
+// vantrel-solve: solves puzzles with the program's own model and search, or
+// with --fast with the fast engine. Several puzzles are solved at once, one
+// model per worker thread; the results are printed in the order of the
+// puzzles, each as soon as those before it are. A collection (--lines) is
+// read as it is solved, a line at a time, so that its size does not matter:
+// only so many puzzles are between their reading and their printing at any
+// time. With --fast a worker takes a collection's puzzles a batch at a time
+// and formats their reports into one buffer, printed with one write: at
+// hundreds of thousands of puzzles a second the handing over would cost more
+// than the solving.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
@@ -33,6 +38,7 @@
 
 #include "platform/version_text.h"
 #include "solver/elapsed_text.h"
+#include "solver/fast_solver.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
 #include "solver/puzzle_text.h"
@@ -45,6 +51,7 @@ constexpr const char* Usage =
     "  --tsv              one tab-separated line per puzzle\n"
     "  --lines            a puzzle a line: its first 81 cells ('.' or '0' empty); '#' and '%' lines skipped\n"
     "  --count            count the solutions up to two: 0, 1 or 2 (two or more)\n"
+    "  --fast             solve with the fast engine: its guesses in place of the placements\n"
     "  --timeout SECONDS  stop the search of a puzzle after SECONDS (a decimal number, e.g. 0.5)\n"
     "  -j N               solve up to N puzzles at once (default: one per processor)\n"
     "  -h, --help         print this help and exit\n"
@@ -57,6 +64,7 @@ struct Options {
     bool tsv = false;
     bool lines = false;
     bool count = false;
+    bool fast = false;
     long double timeout = 0; // 0: none
     unsigned jobs = 0;       // 0: one per processor
     std::vector<std::string> files;
@@ -67,6 +75,17 @@ struct Options {
 std::size_t Window(unsigned jobs)
 {
     return std::max<std::size_t>(4096, std::size_t{16} * jobs);
+}
+
+// With --fast, the puzzles of a collection a worker takes at once: a few
+// milliseconds of solving, against a microsecond of handing over.
+constexpr std::size_t FastBatch = 1024;
+
+// Batches read but not yet printed, at most, with --fast --lines: enough for
+// every worker to have a few in hand, a few MiB of reports in all.
+std::size_t FastWindow(unsigned jobs)
+{
+    return std::max<std::size_t>(8, std::size_t{4} * jobs);
 }
 
 // Of a longer line of a collection only this much is kept: far more than the
@@ -83,11 +102,13 @@ struct Task {
     bool unread = false; // a named file, for the worker to read
 };
 
-// What one puzzle gives: the text for each stream, printed in its turn.
+// What a batch of puzzles gives: the text for standard output, and for
+// standard error the texts printed before the output's byte at their
+// offset; printed in its turn.
 struct Report {
     std::string out;
-    std::string err;
-    bool solved = false;
+    std::vector<std::pair<std::size_t, std::string>> err;
+    bool all_solved = true;
 };
 
 // Other programs' puzzle files, read leniently; every other name is a grid
@@ -120,12 +141,15 @@ public:
             fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
             if (fd_ < 0) return false;
             owned_ = true;
-            struct stat info { };
-            if (fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+        }
+        struct stat info { };
+        if (fstat(fd_, &info) == 0) {
+            if (owned_ && S_ISDIR(info.st_mode)) {
                 Close();
                 errno = EISDIR;
                 return false;
             }
+            regular_ = S_ISREG(info.st_mode);
         }
         return true;
     }
@@ -136,11 +160,15 @@ public:
         fd_ = -1;
         owned_ = false;
         begin_ = end_ = 0;
-        after_cr_ = at_end_ = false;
+        after_cr_ = at_end_ = regular_ = false;
         line_ = 0;
     }
 
     bool IsOpen() const { return fd_ >= 0; }
+
+    // Whether Next can go on without waiting for a writer: the bytes of a
+    // file are all there, those of a pipe or a terminal only when read.
+    bool Ready() const { return regular_ || at_end_ || begin_ < end_; }
 
     // The number of the line Next gave last, from 1.
     std::size_t LineNumber() const { return line_; }
@@ -199,8 +227,16 @@ private:
     std::size_t begin_ = 0, end_ = 0; // the bytes of the buffer not yet taken
     bool after_cr_ = false;           // an LF next is the end of the same line
     bool at_end_ = false;
+    bool regular_ = false; // a file, not a pipe or a terminal
     std::size_t line_ = 0;
 };
+
+void AppendNumber(std::string& text, unsigned long long number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
+}
 
 bool IsBlank(char ch)
 {
@@ -220,44 +256,58 @@ class TaskSource {
 public:
     explicit TaskSource(const Options& options) : options_(options) { }
 
-    // The next puzzle, none at the end. Standard input and the lines of a
-    // collection are read here, in order; a named file of its own is left for
-    // the worker to read.
-    std::optional<Task> Next()
+    // The next puzzle into `task`, false at the end. Standard input and the
+    // lines of a collection are read here, in order; a named file of its own
+    // is left for the worker to read. The task's strings keep their storage.
+    bool Next(Task& task)
     {
         if (!options_.lines) {
-            if (file_ == options_.files.size()) return std::nullopt;
+            if (file_ == options_.files.size()) return false;
             const std::string& path = options_.files[file_++];
             if (path == "-") {
-                Task task{Task::Kind::GridFile, path, {}, {}};
+                task = Task{Task::Kind::GridFile, path, {}, {}};
                 Take(task, ReadGridText(STDIN_FILENO));
-                return task;
+                return true;
             }
-            return Task{IsForeignPuzzleFile(path) ? Task::Kind::PuzzleFile : Task::Kind::GridFile, path, {}, {}, true};
+            task = Task{IsForeignPuzzleFile(path) ? Task::Kind::PuzzleFile : Task::Kind::GridFile, path, {}, {}, true};
+            return true;
         }
         for (;;) {
             if (!reader_.IsOpen()) {
-                if (file_ == options_.files.size()) return std::nullopt;
+                if (file_ == options_.files.size()) return false;
                 path_ = options_.files[file_++];
-                if (!reader_.Open(path_)) return Task{Task::Kind::Failed, path_, {}, std::strerror(errno)};
+                if (!reader_.Open(path_)) {
+                    task = Task{Task::Kind::Failed, path_, {}, std::strerror(errno)};
+                    return true;
+                }
             }
-            std::string line;
-            switch (reader_.Next(line)) {
+            switch (reader_.Next(task.text)) {
             case LineReader::Got::End: reader_.Close(); continue;
             case LineReader::Got::Error: {
                 const int error = errno;
                 const std::size_t number = reader_.LineNumber() + 1;
                 reader_.Close();
-                return Task{Task::Kind::Failed, path_ + ":" + std::to_string(number), {}, std::strerror(error)};
+                task = Task{Task::Kind::Failed, path_ + ":" + std::to_string(number), {}, std::strerror(error)};
+                return true;
             }
             case LineReader::Got::Line:
                 // A byte-order mark of an editor is no part of the first line.
-                if (reader_.LineNumber() == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-                if (IsSkipped(line)) continue;
-                return Task{Task::Kind::Line, path_ + ":" + std::to_string(reader_.LineNumber()), std::move(line), {}};
+                if (reader_.LineNumber() == 1 && task.text.starts_with("\xEF\xBB\xBF")) task.text.erase(0, 3);
+                if (IsSkipped(task.text)) continue;
+                task.kind = Task::Kind::Line;
+                task.name.assign(path_).append(":");
+                AppendNumber(task.name, reader_.LineNumber());
+                task.error.clear();
+                task.unread = false;
+                return true;
             }
         }
     }
+
+    // Whether the next puzzle can be taken without waiting for a writer: a
+    // batch taken from a pipe ends with what has come, so that its puzzles
+    // are solved and printed without waiting for the next ones.
+    bool Ready() const { return !options_.lines || !reader_.IsOpen() || reader_.Ready(); }
 
     // Reads the file of a task that the source left to the worker.
     static void Read(Task& task)
@@ -291,12 +341,13 @@ private:
 struct Shared {
     std::atomic<bool> stop{false}; // every search looks at it
 
-    std::mutex take_mutex; // the source, and the numbering of its puzzles
-    std::size_t taken = 0; // puzzles numbered so far
+    std::mutex take_mutex;   // the source, and the numbering of its puzzles
+    std::size_t taken = 0;   // batches numbered so far
+    std::size_t puzzles = 0; // puzzles taken so far
 
     std::mutex report_mutex;
     std::condition_variable changed;           // a report in or out, the end of the puzzles, a signal
-    std::deque<std::optional<Report>> pending; // of the puzzles printed, printed + 1...
+    std::deque<std::optional<Report>> pending; // of the batches printed, printed + 1...
     std::size_t printed = 0;
     std::size_t total = std::numeric_limits<std::size_t>::max(); // known once the source has ended
     int signal = 0;                                              // the signal that ended the run, 0 while none has
@@ -338,6 +389,17 @@ std::string DigitString(const GridDigits& digits)
     return text;
 }
 
+// The report of an input that is no puzzle.
+void AppendInvalid(Report& report, const char* name, const std::string& fault, const Options& options)
+{
+    report.all_solved = false;
+    if (options.tsv) {
+        Append(report.out, "%s\tinvalid\t-\t-\t-\t-%s\n", name, options.count ? "\t-" : "");
+    } else {
+        Append(report.out, "%s\n%s\n", name, fault.c_str());
+    }
+}
+
 // Puts the task's puzzle into the model; empty when it is one, else why not.
 std::optional<std::string> Place(const Task& task, TSudoku& model)
 {
@@ -352,31 +414,31 @@ std::optional<std::string> Place(const Task& task, TSudoku& model)
     return std::nullopt;
 }
 
-// Empty when the search was stopped by a signal: such a run prints nothing more.
-std::optional<Report> SolveOne(const Task& task, const Options& options)
+// Appends the report of a puzzle; false when the search was stopped by a
+// signal: such a run prints nothing more.
+bool SolveOne(const Task& task, const Options& options, Report& report)
 {
-    Report report;
     const char* name = task.name.c_str();
     if (task.kind == Task::Kind::Failed) {
-        Append(report.err, "vantrel-solve: %s: %s\n", name, task.error.c_str());
-        return report;
+        std::string err;
+        Append(err, "vantrel-solve: %s: %s\n", name, task.error.c_str());
+        report.err.emplace_back(report.out.size(), std::move(err));
+        report.all_solved = false;
+        return true;
     }
 
     TSudoku model;
     if (const std::optional<std::string> fault = Place(task, model)) {
-        if (options.tsv) {
-            Append(report.out, "%s\tinvalid\t-\t-\t-\t-%s\n", name, options.count ? "\t-" : "");
-        } else {
-            Append(report.out, "%s\n%s\n", name, fault->c_str());
-        }
-        return report;
+        AppendInvalid(report, name, *fault, options);
+        return true;
     }
 
     const SearchEnd end = model.Search({&State().stop, options.timeout, options.count ? 2 : 1});
     if (end == SearchEnd::Stopped && State().stop.load()) {
-        return std::nullopt;
+        return false;
     }
-    report.solved = end == SearchEnd::Solved;
+    const bool solved = end == SearchEnd::Solved;
+    report.all_solved = report.all_solved && solved;
     const auto placements = static_cast<long long>(model.SetCount);
     const std::string digits = DigitString(DigitsOf(model));
     // The count is known unless the search was stopped.
@@ -384,12 +446,12 @@ std::optional<Report> SolveOne(const Task& task, const Options& options)
     if (options.tsv) {
         const char* status = end == SearchEnd::Solved ? "solved" : end == SearchEnd::Stopped ? "timeout" : "unsolvable";
         Append(report.out, "%s\tvalid\t%s\t%lld\t%.9Lf\t%s", name, status, placements, model.ElapsedTime,
-               report.solved ? digits.c_str() : "-");
+               solved ? digits.c_str() : "-");
         if (options.count) {
             Append(report.out, "\t%s", counted ? std::to_string(model.Solutions).c_str() : "-");
         }
         report.out += '\n';
-        return report;
+        return true;
     }
 
     Append(report.out, "%s\n", name);
@@ -410,20 +472,133 @@ std::optional<Report> SolveOne(const Task& task, const Options& options)
     if (const auto elapsed = FormatElapsed(model.ElapsedTime)) {
         Append(report.out, "Processing time : %s\n", elapsed->c_str());
     }
-    return report;
+    return true;
 }
 
-// Takes the puzzles one after the other, in their order, until none is left
-// or a signal ends the run; never more than the window ahead of the printing.
-void Work(const Options& options, TaskSource& source, std::size_t window)
+// The first 81 cells of a collection's line as ReadPuzzleLine takes them;
+// the number of cells read.
+int ReadLineCells(const std::string& line, GridDigits& digits)
+{
+    int cells = 0;
+    for (const char ch : line) {
+        if (ch >= '1' && ch <= '9') {
+            digits[static_cast<std::size_t>(cells++)] = static_cast<std::uint8_t>(ch - '0');
+        } else if (ch == '.' || ch == '0') {
+            digits[static_cast<std::size_t>(cells++)] = 0;
+        } else {
+            continue;
+        }
+        if (cells == 81) break;
+    }
+    return cells;
+}
+
+// The seconds as printf's "%.9Lf" writes them.
+void AppendSeconds(std::string& text, long double seconds)
+{
+    const auto nanoseconds = static_cast<unsigned long long>(std::llround(std::max(seconds, 0.0L) * 1e9L));
+    AppendNumber(text, nanoseconds / 1000000000);
+    char fraction[10];
+    unsigned long long rest = nanoseconds % 1000000000;
+    for (int i = 8; i >= 0; --i, rest /= 10) fraction[i] = static_cast<char>('0' + rest % 10);
+    fraction[9] = '\0';
+    text += '.';
+    text.append(fraction, 9);
+}
+
+// The puzzle's report from the fast engine: the own search's outputs, with
+// its guesses in place of the placements.
+bool SolveOneFast(const Task& task, const Options& options, Report& report)
+{
+    const char* name = task.name.c_str();
+    if (task.kind == Task::Kind::Failed) return SolveOne(task, options, report);
+
+    GridDigits givens{};
+    bool valid = true;
+    if (task.kind == Task::Kind::Line) {
+        // The line is read here, the rules left to the engine; the reason
+        // of a line that is no puzzle comes from the reader of every line.
+        valid = ReadLineCells(task.text, givens) == 81;
+    } else {
+        TSudoku model;
+        if (const std::optional<std::string> fault = Place(task, model)) {
+            AppendInvalid(report, name, *fault, options);
+            return true;
+        }
+        givens = DigitsOf(model);
+    }
+    const FastControl control{&State().stop, options.timeout};
+    const long double started = PreciseTime();
+    const FastResult result = valid ? SolveFast(givens, options.count ? 2 : 1, &control) : FastResult{};
+    const long double elapsed = PreciseTime() - started;
+    if (result.verdict == Verdict::Invalid) {
+        AppendInvalid(report, name, "not a valid puzzle: " + ReadPuzzleLine(task.text).reason, options);
+        return true;
+    }
+    const bool stopped = result.verdict == Verdict::Stopped;
+    if (stopped && State().stop.load()) return false;
+    const bool solved = !stopped && result.count > 0;
+    report.all_solved = report.all_solved && solved;
+    std::string& out = report.out;
+    if (options.tsv) {
+        out.append(task.name);
+        out.append(solved ? "\tvalid\tsolved\t" : stopped ? "\tvalid\ttimeout\t" : "\tvalid\tunsolvable\t");
+        AppendNumber(out, result.guesses);
+        out += '\t';
+        AppendSeconds(out, elapsed);
+        out += '\t';
+        if (solved) {
+            for (const auto d : result.solution) out += static_cast<char>('0' + d);
+        } else {
+            out += '-';
+        }
+        if (options.count) {
+            out += '\t';
+            out += stopped ? '-' : static_cast<char>('0' + result.count);
+        }
+        out += '\n';
+        return true;
+    }
+    out.append(task.name).append("\n");
+    if (solved) {
+        for (int r = 0; r < 9; ++r) {
+            for (int c = 0; c < 9; ++c)
+                out += static_cast<char>('0' + result.solution[static_cast<std::size_t>(r * 9 + c)]);
+            out += '\n';
+        }
+    } else if (stopped) {
+        out.append("search stopped after ");
+        AppendNumber(out, result.guesses);
+        out.append(" guesses (timeout)\n");
+    } else {
+        out.append("the grid cannot be resolved: no completion exists\n");
+    }
+    if (options.count && !stopped) {
+        out.append(result.count >= 2   ? "Solutions : 2 or more\n"
+                   : result.count == 1 ? "Solutions : 1\n"
+                                       : "Solutions : 0\n");
+    }
+    out.append("Guesses : ");
+    AppendNumber(out, result.guesses);
+    out += '\n';
+    if (const auto text = FormatElapsed(elapsed)) {
+        out.append("Processing time : ").append(*text).append("\n");
+    }
+    return true;
+}
+
+// Takes the puzzles one batch after the other, in their order, until none is
+// left or a signal ends the run; never more than the window of batches ahead
+// of the printing.
+void Work(const Options& options, TaskSource& source, std::size_t batch, std::size_t window)
 {
     Shared& state = State();
+    std::vector<Task> tasks(batch); // their storage kept from batch to batch
     for (;;) {
-        std::size_t index = 0;
-        Task task;
+        std::size_t index = 0, first = 0, count = 0;
         {
-            // Standard input and collections are read while the next puzzle
-            // is taken, so that they are read in order.
+            // Standard input and collections are read while the next puzzles
+            // are taken, so that they are read in order.
             std::lock_guard take(state.take_mutex);
             {
                 std::unique_lock lock(state.report_mutex);
@@ -432,20 +607,27 @@ void Work(const Options& options, TaskSource& source, std::size_t window)
                     return;
                 }
             }
-            std::optional<Task> next = source.Next();
-            if (!next) {
+            while (count < batch && (count == 0 || source.Ready()) && source.Next(tasks[count])) ++count;
+            if (count == 0) {
                 std::lock_guard lock(state.report_mutex);
                 state.total = state.taken;
                 state.changed.notify_all();
                 return;
             }
             index = state.taken++;
-            task = std::move(*next);
+            first = state.puzzles;
+            state.puzzles += count;
         }
-        TaskSource::Read(task);
-        std::optional<Report> report = SolveOne(task, options);
-        if (!report) {
-            return;
+        std::optional<Report> report{std::in_place};
+        for (std::size_t i = 0; i < count; ++i) {
+            Task& task = tasks[i];
+            TaskSource::Read(task);
+            if (!options.tsv && first + i > 0) {
+                report->out += '\n'; // between two puzzles
+            }
+            if (!(options.fast ? SolveOneFast(task, options, *report) : SolveOne(task, options, *report))) {
+                return;
+            }
         }
         std::lock_guard lock(state.report_mutex);
         const std::size_t slot = index - state.printed;
@@ -513,11 +695,13 @@ int Run(const Options& options)
         jobs = static_cast<unsigned>(options.files.size());
     }
     TaskSource source(options);
-    const std::size_t window = Window(jobs);
+    const bool batched = options.fast && options.lines;
+    const std::size_t batch = batched ? FastBatch : 1;
+    const std::size_t window = batched ? FastWindow(jobs) : Window(jobs);
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i) {
         try {
-            workers.emplace_back(Work, std::cref(options), std::ref(source), window);
+            workers.emplace_back(Work, std::cref(options), std::ref(source), batch, window);
         } catch (const std::system_error& error) {
             if (workers.empty()) {
                 std::fprintf(stderr, "vantrel-solve: cannot start a thread: %s\n", error.what());
@@ -553,15 +737,15 @@ int Run(const Options& options)
             ++state.printed;
             state.changed.notify_all(); // room for another puzzle
         }
-        if (!options.tsv && i > 0) {
-            std::printf("\n");
-        }
-        if (!report.err.empty()) {
+        std::size_t written = 0;
+        for (const auto& [at, err] : report.err) {
+            std::fwrite(report.out.data() + written, 1, at - written, stdout);
+            written = at;
             std::fflush(stdout); // the two streams in the order of the puzzles
-            std::fwrite(report.err.data(), 1, report.err.size(), stderr);
+            std::fwrite(err.data(), 1, err.size(), stderr);
         }
-        std::fwrite(report.out.data(), 1, report.out.size(), stdout);
-        all_solved = report.solved && all_solved;
+        std::fwrite(report.out.data() + written, 1, report.out.size() - written, stdout);
+        all_solved = report.all_solved && all_solved;
     }
     std::fflush(stdout);
     for (std::thread& worker : workers) {
@@ -635,6 +819,8 @@ int main(int argc, char** argv)
             options.lines = true;
         } else if (in_options && arg == "--count") {
             options.count = true;
+        } else if (in_options && arg == "--fast") {
+            options.fast = true;
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
             return 0;

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -475,6 +476,10 @@ TEST(VantrelSolve, ReadsACollectionInBoundedMemory)
     const long peak = PeakKiB({"--lines", "-j", "2", p("big")});
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 16 * 1024);
+    // The same with the fast engine's batches of reports.
+    const long fast_peak = PeakKiB({"--lines", "--fast", "-j", "2", p("big")});
+    EXPECT_GT(fast_peak, 0);
+    EXPECT_LT(fast_peak, 16 * 1024);
 }
 
 TEST(VantrelSolve, GivesTheSameBytesOfACollectionWhateverTheJobs)
@@ -560,4 +565,134 @@ TEST(VantrelSolve, VersionNamesTheProgramItsVersionAndLicence)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with(std::string("vantrel-solve ") + VANTREL_VERSION + "\n")) << run.out;
     EXPECT_NE(run.out.find("GNU GPL version 3 or later"), std::string::npos) << run.out;
+}
+
+namespace {
+
+// The figures of the work (placements or guesses) and the seconds replaced
+// by X: what stays is what both engines must agree on.
+std::string WorkMasked(const std::string& out)
+{
+    static const std::regex figure("(SetValues count|Guesses) : [0-9]+");
+    static const std::regex stopped("search stopped after [0-9]+ (placements|guesses)");
+    static const std::regex tsv("^((?:[^\t\n]*\t){3})[0-9]+\t", std::regex::multiline);
+    return std::regex_replace(
+        std::regex_replace(std::regex_replace(Masked(out), figure, "Work : X"), stopped, "search stopped"), tsv,
+        "$1X\t");
+}
+
+// One solution, that the fast engine guesses its way to.
+const std::string GuessedLine = "006030020200007003900600070040700010001020000380000000000801000098000000000005904";
+
+// A puzzle the fast engine takes a hundred thousand guesses over.
+const std::string ManyGuessesLine = "000009800000000004000700000000000000040000000000000000000000000800000006000000000";
+
+} // namespace
+
+TEST(VantrelSolveFast, ReportsAsTheOwnSearchDoesWithItsGuesses)
+{
+    Puzzles p;
+    p.Write("puzzle.sdk", "#A Somebody\n" + UniqueLine + "\n");
+    p.Write("guessed", Puzzles::Grid(GuessedLine));
+    p.Write("lines", "# one solution each, or none, or no puzzle\n" + UniqueLine + "\n" + ClashLine + "\n" + StuckLine +
+                         "\n\n" + GuessedLine + "\n" + UniqueLine.substr(3) + "\n");
+    const std::string files = p("guessed") + " " + p("nope") + " " + p("clash") + " " + p("stuck") + " " +
+                              p("puzzle.sdk") + " - < " + p("guessed");
+    for (const std::string options : {"", "--tsv ", "--count ", "--tsv --count ", "-j 3 --count "}) {
+        for (const std::string& inputs : {files, "--lines " + p("lines") + " " + p("nope") + " - < " + p("lines")}) {
+            const SolveRun own = Solve(options + inputs);
+            const SolveRun fast = Solve("--fast " + options + inputs);
+            EXPECT_EQ(fast.status, own.status) << options << inputs;
+            EXPECT_EQ(WorkMasked(fast.out), WorkMasked(own.out)) << options << inputs;
+            if (options.find("--tsv") == std::string::npos) {
+                EXPECT_EQ(fast.out.find("SetValues"), std::string::npos) << fast.out;
+                EXPECT_NE(fast.out.find("\nGuesses : "), std::string::npos) << fast.out;
+            }
+        }
+    }
+}
+
+TEST(VantrelSolveFast, CountsUpToTwoAndStopsAtTheTimeout)
+{
+    Puzzles p;
+    struct Case {
+        std::string line;
+        std::string options;
+        std::string tsv;     // the fields after the name, the seconds masked
+        std::string console; // the lines after the name, the time masked
+    };
+    const std::string grid_line = "[1-9]{9}\n";
+    const std::vector<Case> cases = {
+        {EmptyLine, "--count", "valid\tsolved\t\\d+\tX\t[1-9]{81}\t2",
+         grid_line + grid_line + grid_line + grid_line + grid_line + grid_line + grid_line + grid_line + grid_line +
+             "Solutions : 2 or more\nGuesses : \\d+\nProcessing time : X\n"},
+        {StuckLine, "--count", "valid\tunsolvable\t0\tX\t-\t0",
+         "the grid cannot be resolved: no completion exists\nSolutions : 0\nGuesses : 0\nProcessing time : X\n"},
+        {SlowLine, "", "valid\tunsolvable\t\\d+\tX\t-",
+         "the grid cannot be resolved: no completion exists\nGuesses : \\d+\nProcessing time : X\n"},
+        // Looked at after 256 guesses: far past a microsecond.
+        {ManyGuessesLine, "--count --timeout 1e-6", "valid\ttimeout\t(\\d+)\tX\t-\t-",
+         "search stopped after (\\d+) guesses \\(timeout\\)\nGuesses : \\1\nProcessing time : X\n"},
+        {ClashLine, "--count", "invalid\t-\t-\t-\t-\t-",
+         "not a valid puzzle: the 1 at row 1, column 2 conflicts with the 1 at row 1, column 1\n"},
+    };
+    for (const Case& c : cases) {
+        p.Write("one", c.line + "\n");
+        const SolveRun tsv = Solve("--fast --lines --tsv " + c.options + " " + p("one"));
+        EXPECT_TRUE(std::regex_match(Masked(tsv.out), std::regex(p("one") + ":1\t" + c.tsv + "\n"))) << tsv.out;
+        const SolveRun console = Solve("--fast --lines " + c.options + " " + p("one"));
+        EXPECT_TRUE(std::regex_match(Masked(console.out), std::regex(p("one") + ":1\n" + c.console))) << console.out;
+        EXPECT_EQ(console.status, c.tsv.starts_with("valid\tsolved") ? 0 : 1) << c.line;
+    }
+}
+
+TEST(VantrelSolveFast, GivesTheSameBytesOfACollectionWhateverTheJobs)
+{
+    Puzzles p;
+    // Batches of many puzzles, with lines that are no puzzle, comments, and
+    // a file that cannot be read between two collections.
+    {
+        std::ofstream out(p("many"), std::ios::binary);
+        for (int i = 0; i < 12000; ++i) {
+            out << (i % 997 == 5   ? ManyGuessesLine
+                    : i % 7 == 3   ? UniqueLine.substr(i % 80)
+                    : i % 501 == 0 ? ClashLine
+                    : i % 2        ? UniqueLine
+                                   : EmptyLine)
+                << (i % 100 == 0 ? "\n# a comment\n" : "\n");
+        }
+    }
+    for (const std::string format : {"--tsv --count ", ""}) {
+        const std::string inputs = p("many") + " " + p("nope") + " - < " + p("many");
+        const SolveRun one = Solve("--fast --lines -j 1 " + format + inputs);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_NE(one.out.find("-:12120"), std::string::npos) << "every puzzle is printed";
+        for (const std::string options : {"-j 4 ", "-j 3 --timeout 60 "}) {
+            const SolveRun run = Solve("--fast --lines " + options + format + inputs);
+            EXPECT_EQ(run.status, one.status) << options << format;
+            EXPECT_TRUE(Masked(run.out) == Masked(one.out)) << options << format;
+        }
+    }
+}
+
+TEST(VantrelSolveFast, PrintsWhatAPipeHasGivenAndEndsOnASignal)
+{
+    Puzzles p;
+    const std::string fifo = p("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for writing first (read and write, so as not to wait for a
+    // reader): the run's open for reading then does not wait either.
+    const int writer = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    Started run({"--fast", "--lines", "--tsv", "-j", "2", "-"}, fifo);
+    ASSERT_GT(run.pid, 0);
+    const std::string head = UniqueLine + "\n" + ClashLine + "\n";
+    ASSERT_EQ(write(writer, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    // The two lines are solved and printed while the writer keeps the pipe open.
+    ASSERT_TRUE(run.ReadUntil("-:2\tinvalid\t-\t-\t-\t-\n")) << run.text;
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(run.Finish(), 130);
+    close(writer);
+    p.Write("head", head);
+    EXPECT_EQ(Masked(run.text), Masked(Solve("--fast --lines --tsv - < " + p("head")).out));
 }
