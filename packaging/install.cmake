@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation beyond the programs (their install rules sit with their
-# targets): the desktop entry, the icon at each size, the AppStream metainfo
-# and the manual pages. The Debian package (debian/, make package) installs
+# targets): the desktop entry, the icon at each size, the AppStream metainfo,
+# the MIME types of other programs' puzzle files and the manual pages. The Debian package (debian/, make package) installs
 # the same through cmake --install.
 set(vantrel_app_id io.github.vantrel.Vantrel)
 
@@ -9,6 +9,10 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${vantrel_app_id}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${vantrel_app_id}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The .sdk and .ss files, named for the file managers.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/${vantrel_app_id}.mime.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+    RENAME ${vantrel_app_id}.xml)
 foreach(size 16 32 48 64 128)
     install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/vantrel-${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -789,7 +789,7 @@ std::optional<unsigned> ParseJobs(const std::string& text)
 
 int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "vantrel-solve: %s\n%s\n", problem.c_str(), Usage);
+    std::fprintf(stderr, "vantrel-solve: %s\nTry 'vantrel-solve --help' for more information.\n", problem.c_str());
     return 2;
 }
 
@@ -850,8 +850,7 @@ int main(int argc, char** argv)
         }
     }
     if (options.files.empty()) {
-        std::fprintf(stderr, "%s\n", Usage);
-        return 2;
+        return UsageError("no FILE to solve ('-' reads standard input)");
     }
     return Run(options);
 }

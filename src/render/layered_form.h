@@ -60,6 +60,10 @@ public:
     // would; false, and nothing done, while the button takes no clicks (it
     // is disabled or the mouse holds a button of this window).
     bool ClickButton(TSpeedButton& button);
+    // Files dropped on this window go to `target` (the main window), which
+    // decides whether it takes them.
+    void ForwardFileDrops(platform::WindowEvents* target) { file_drops_to_ = target; }
+
     // Called by TSpeedButton.
     std::uint32_t AdoptButton(TSpeedButton* button);
     void NotifyButtonPressed(int group, const TSpeedButton* sender);
@@ -82,6 +86,11 @@ protected:
     void MouseDoubleClick(const platform::MouseEvent& event) override;
     void MouseMove(int x, int y) override;
     void MouseLeave() override;
+    bool AcceptsFileDrop() override { return file_drops_to_ && file_drops_to_->AcceptsFileDrop(); }
+    void FileDropped(const std::string& path) override
+    {
+        if (file_drops_to_) file_drops_to_->FileDropped(path);
+    }
 
 private:
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) final;
@@ -95,6 +104,7 @@ private:
     std::vector<std::unique_ptr<TSpeedButton>> buttons_;
     TSpeedButton* captured_ = nullptr;
     TSpeedButton* hovered_ = nullptr;
+    platform::WindowEvents* file_drops_to_ = nullptr;
     platform::CursorShape form_cursor_ = platform::CursorShape::Arrow;
     platform::CursorShape window_cursor_ = platform::CursorShape::Arrow; // what the window was last given
 };

@@ -102,6 +102,98 @@ struct CellReader {
     }
 };
 
+// The cells of one line of a pasted or foreign text.
+struct LineCells {
+    std::vector<std::uint8_t> digits; // 0 for an empty cell; at most 82 kept
+    int count = 0;                    // the cells of the line
+    bool whole_puzzle = false;        // it starts with exactly 81 cells
+};
+
+bool IsLetter(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// A word (two letters in a row) makes a line text, not cells: a title
+// ("Puzzle 12"), a rating ("Rating: 3.2"). One letter may be an empty mark.
+bool HasWord(std::string_view line)
+{
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (IsLetter(line[i]) && IsLetter(line[i + 1])) return true;
+    }
+    return false;
+}
+
+LineCells CellsOf(std::string_view line)
+{
+    LineCells cells;
+    const auto add = [&](std::uint8_t digit) {
+        if (cells.digits.size() <= CellCount) cells.digits.push_back(digit);
+        ++cells.count;
+    };
+    const std::string_view t = Trimmed(line);
+    // Exactly 81 cells first, then the end or a blank: digits and one mark
+    // for the empty cells, '.' or one of the one-line forms'.
+    std::size_t run = 0;
+    char mark = 0;
+    for (; run < t.size(); ++run) {
+        const char ch = t[run];
+        if (ch >= '0' && ch <= '9') continue;
+        if (std::string_view(".-*_xX").find(ch) == std::string_view::npos || (mark != 0 && ch != mark)) break;
+        mark = ch;
+    }
+    if (run == CellCount && (run == t.size() || IsBlank(t[run]))) {
+        for (std::size_t i = 0; i < run; ++i)
+            add(t[i] >= '1' && t[i] <= '9' ? static_cast<std::uint8_t>(t[i] - '0') : 0);
+        cells.whole_puzzle = true;
+        return cells;
+    }
+    // A row of a table copied from a web page: nine fields between tabs, an
+    // empty field an empty cell.
+    if (std::count(line.begin(), line.end(), '\t') == 8) {
+        std::vector<std::string_view> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1) {
+            fields.push_back(Trimmed(line.substr(start, tab - start)));
+        }
+        fields.push_back(Trimmed(line.substr(start)));
+        const bool table = std::all_of(fields.begin(), fields.end(), [](std::string_view f) {
+            return f.empty() || (f.size() == 1 && ((f[0] >= '0' && f[0] <= '9') || f[0] == '.'));
+        });
+        if (table) {
+            for (const std::string_view f : fields)
+                add(!f.empty() && f[0] >= '1' ? static_cast<std::uint8_t>(f[0] - '0') : 0);
+            return cells;
+        }
+    }
+    if (HasWord(line)) return cells;
+    const char empty_mark = OneLineEmptyMark(line);
+    for (const char ch : line) {
+        if (ch >= '1' && ch <= '9') {
+            add(static_cast<std::uint8_t>(ch - '0'));
+        } else if (ch == '.' || ch == '0' || (empty_mark != 0 && ch == empty_mark)) {
+            add(0);
+        }
+    }
+    return cells;
+}
+
+// The cells of these lines in order, as one reading (up to one past 81).
+PuzzleText Collected(const std::vector<const LineCells*>& lines)
+{
+    PuzzleText read;
+    for (const LineCells* line : lines) {
+        for (const std::uint8_t digit : line->digits) {
+            if (read.cells > CellCount) break;
+            if (read.cells < CellCount) read.digits[static_cast<std::size_t>(read.cells)] = digit;
+            ++read.cells;
+        }
+        if (line->count > static_cast<int>(line->digits.size())) read.cells = std::max(read.cells, CellCount + 1);
+    }
+    read.cells = std::min(read.cells, CellCount + 1);
+    return read;
+}
+
 std::string CellName(int index)
 {
     return "row " + std::to_string(index / 9 + 1) + ", column " + std::to_string(index % 9 + 1);
@@ -148,18 +240,41 @@ PuzzleText ReadPuzzleText(std::string_view text)
     const std::vector<std::string_view> lines = SplitLines(text);
     const bool has_section = std::any_of(lines.begin(), lines.end(), IsPuzzleSection);
 
-    CellReader reader;
+    // The lines that may hold the puzzle, each with its cells.
+    std::vector<LineCells> read;
     bool in_section = !has_section;
+    bool section_seen = false;
     for (const std::string_view line : lines) {
         if (has_section && IsSection(line)) {
-            in_section = IsPuzzleSection(line) && !reader.read.cells; // only the first puzzle section
+            in_section = IsPuzzleSection(line) && !section_seen; // only the first puzzle section
+            section_seen = section_seen || in_section;
             continue;
         }
         if (!in_section || IsComment(line)) continue;
-        reader.AddLine(line, OneLineEmptyMark(line));
-        if (reader.Full()) break;
+        read.push_back(CellsOf(line));
     }
-    return Judge(reader.read);
+
+    // A line that starts with exactly 81 cells: a puzzle with a rating or a
+    // source after it.
+    for (const LineCells& line : read) {
+        if (line.whole_puzzle) return Judge(Collected({&line}));
+    }
+    // Nine lines of nine cells, with only lines without cells (frames, blank
+    // lines, titles) between them.
+    std::vector<const LineCells*> run;
+    for (const LineCells& line : read) {
+        if (line.count == 0) continue;
+        if (line.count != 9) {
+            run.clear();
+            continue;
+        }
+        run.push_back(&line);
+        if (run.size() == 9) return Judge(Collected(run));
+    }
+    // Otherwise every cell of every line, in order.
+    std::vector<const LineCells*> all;
+    for (const LineCells& line : read) all.push_back(&line);
+    return Judge(Collected(all));
 }
 
 PuzzleText ReadPuzzleLine(std::string_view line)

@@ -14,6 +14,19 @@
 // - A pasted one-line string may use another mark for its empty cells: a
 //   line of exactly 81 characters (spaces and tabs around it aside) made of
 //   digits and one mark among `- * _ x X` reads that mark as an empty cell.
+// - A line with a word in it (two letters in a row: a title, a rating, a
+//   source) holds no cells, whatever digits it has.
+// - A line of nine fields between tabs (a row of a table copied from a web
+//   page), each a digit, `.` or nothing, is nine cells, an empty field an
+//   empty cell.
+// - Which cells make the puzzle, in this order:
+//   1. a line that starts with exactly 81 cells (digits and one mark for
+//      the empty cells, `.` or one of those above), followed by its end or
+//      a space or tab and anything at all (a rating, a source): the first
+//      such line is the puzzle;
+//   2. nine lines of nine cells each, with only lines without cells between
+//      them (frames, blank lines, titles): the first nine such lines;
+//   3. otherwise every cell of every line, in order.
 // - The text is a puzzle when exactly 81 cells are read and the givens break
 //   no rule of row, column or box; otherwise the reason says how many cells
 //   were read, or which cell conflicts with which.

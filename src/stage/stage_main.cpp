@@ -32,7 +32,7 @@ constexpr const char* Usage =
 
 int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "vantrel-stage: %s\n%s\n", problem.c_str(), Usage);
+    std::fprintf(stderr, "vantrel-stage: %s\nTry 'vantrel-stage --help' for more information.\n", problem.c_str());
     return 2;
 }
 
@@ -63,8 +63,7 @@ int main(int argc, char** argv)
         }
     }
     if (script_name.empty()) {
-        std::fprintf(stderr, "%s\n", Usage);
-        return 2;
+        return UsageError("no SCRIPT to run ('-' reads standard input)");
     }
     std::ifstream file;
     std::istream* script = &std::cin;

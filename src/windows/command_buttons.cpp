@@ -108,6 +108,7 @@ void TfCommandButtons::Render(TRenderMessage& msg)
         }
         break;
     case idLightButtons: // one button per step, in creation order
+        if (msg.Phase == rpEnd && fMain) fMain->ControlsLit();
         if (msg.Phase != rpStep) break;
         if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(true);
         break;

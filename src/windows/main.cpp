@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vantrel: the sudoku-solving talking-machine console on the desktop.
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "imaging/bitmap32.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: vantrel [OPTION]...   (the console, on an X11 display)\n"
+constexpr const char* Usage = "usage: vantrel [OPTION]... [FILE]   (the console, on an X11 display; FILE: a\n"
+                              "       puzzle to open once PLAY has lit the controls)\n"
                               "  -h, --help     print this help and exit\n"
                               "      --mute     play every sound silently\n"
                               "      --version  print the version and exit";
@@ -37,14 +40,31 @@ constexpr const char* Keys = "Keys, with the controls open:\n"
 
 struct Options {
     bool mute = false;
+    std::string file; // a puzzle to open, or empty
 };
+
+int UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "vantrel: %s\nTry 'vantrel --help' for more information.\n", problem.c_str());
+    return 2;
+}
 
 // --help and --version need no display: they are answered before anything
 // of Qt is made, and the first of them ends the reading. -1: carry on.
 int AnswerCommandLine(int argc, char** argv, Options& options)
 {
+    bool in_options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (in_options && arg == "--") {
+            in_options = false;
+            continue;
+        }
+        if (!in_options || !arg.starts_with("-") || arg == "-") {
+            if (!options.file.empty()) return UsageError("one puzzle file at a time");
+            options.file = arg;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             std::printf("%s\n\n%s\n", Usage, Keys);
             return 0;
@@ -57,9 +77,7 @@ int AnswerCommandLine(int argc, char** argv, Options& options)
             options.mute = true;
             continue;
         }
-        std::fprintf(stderr, "vantrel: %s %s\n%s\n", arg.starts_with("-") ? "unknown option" : "unexpected argument",
-                     argv[i], Usage);
-        return 2;
+        return UsageError("unknown option " + std::string(arg));
     }
     return -1;
 }
@@ -136,7 +154,12 @@ int main(int argc, char** argv)
         // for sounds on the desktop.
         platform::ServicesScope services({.scheduler = scheduler, .desktop = &desktop, .audio_output = audio.get()});
         const auto seed = static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
-        status = RunProgram(seed, [] { return QGuiApplication::exec(); });
+        // Relative to where the program was started.
+        const std::string file = options.file.empty()
+                                     ? std::string()
+                                     : QFileInfo(QString::fromStdString(options.file)).absoluteFilePath().toStdString();
+        status = RunProgram(
+            seed, [] { return QGuiApplication::exec(); }, file);
         EndPredecoding();
         scheduler->Close();
         // The output goes while the closed scheduler is still installed: the

@@ -141,6 +141,14 @@ public:
     void PasteGrid();
     void CopyGrid();
     void StartResolution();
+    // A file dropped on the console opens as Open would open it.
+    bool AcceptsFileDrop() override { return OpenAllowed(); }
+    void FileDropped(const std::string& path) override;
+    // A puzzle to open as a dropped file once the controls are lit (the file
+    // named on the command line), and the palette's and the command panel's
+    // word that they are.
+    void OpenWhenAllowed(std::string path) { pending_file_ = std::move(path); }
+    void ControlsLit();
 
     TSudoku& Sudoku() { return *sudoku_; }
     // The cell that shows the current cell's mark, if one does.
@@ -165,9 +173,6 @@ protected:
     void KeyDown(const platform::KeyEvent& key) override;
     // The window manager's moves carry the whole console along.
     void Moved(QPoint from, QPoint to) override;
-    // A file dropped on the window opens as Open would open it.
-    bool AcceptsFileDrop() override { return OpenAllowed(); }
-    void FileDropped(const std::string& path) override;
 
 private:
     void bPlayClick();
@@ -255,6 +260,7 @@ private:
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
     std::deque<TClearing> clearings_; // in the order they began
     GridHistory history_;
+    std::optional<std::string> pending_file_;
     int whole_grid_changes_ = 0; // nesting of ChangeWholeGrid
     // The reveal under way: how many of Resolved it has shown.
     bool revealing_ = false;

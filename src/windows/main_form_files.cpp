@@ -4,6 +4,7 @@
 #include "windows/main_form.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "console/display.h"
 #include "console/texts.h"
@@ -99,6 +100,17 @@ void TfMain::FileDropped(const std::string& path)
     std::optional<QString> problem;
     ChangeWholeGrid([&] { problem = OpenGridFile(path); });
     if (problem) platform::TheDesktop().ShowMessage(*problem);
+}
+
+void TfMain::ControlsLit()
+{
+    // After the palette's invitation, which wipes the console.
+    if (!pending_file_ || !OpenAllowed() || !fNumberButtons ||
+        fNumberButtons->State() != TfNumberButtons::TState::Active) {
+        return;
+    }
+    const std::string path = *std::exchange(pending_file_, std::nullopt);
+    FileDropped(path);
 }
 
 bool TfMain::OpenAllowed() const

@@ -185,6 +185,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             PrintLine(Text("Success"), false);
             PrintLine(Text("DropOrOpen"), true);
             FinishTransition(TState::Active);
+            if (fMain) fMain->ControlsLit();
         }
         break;
     case idSwitchOff: // one button per step, then the sockets are saved

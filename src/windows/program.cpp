@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/program.h"
 
+#include <initializer_list>
+
 #include "console/display.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
@@ -33,6 +35,11 @@ Program::Running::Running()
             fMain->UnpinWindows();
         }
     });
+    // A file dropped on any of the console's windows opens as on the main one.
+    for (TfLayeredForm* satellite :
+         std::initializer_list<TfLayeredForm*>{fHAL, fDoor, fNumberButtons, fCommandButtons}) {
+        satellite->ForwardFileDrops(fMain);
+    }
     // Every dialog and message box shows above the console's panels.
     platform::TheDesktop().SetDialogHandler([](bool shown) {
         if (!fMain) return;
@@ -51,10 +58,11 @@ Program::Running::~Running()
     TfDropNumber::CloseAll(); // the main window owns the drops still in flight
 }
 
-int RunProgram(std::uint32_t seed, const std::function<int()>& loop)
+int RunProgram(std::uint32_t seed, const std::function<int()>& loop, const std::string& puzzle_file)
 {
     try {
         Program program(seed);
+        if (!puzzle_file.empty()) fMain->OpenWhenAllowed(puzzle_file);
         return loop();
     } catch (...) {
         platform::TheDesktop().ShowErrorReport(platform::ErrorReport(std::current_exception()));

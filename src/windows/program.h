@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "render/layered_form.h"
 #include "windows/forms.h"
@@ -65,5 +66,6 @@ private:
 
 // Makes the windows and runs `loop` (the message loop) while they live; its
 // status is the program's. An error while making them goes to the error
-// report, and the status is then 1.
-int RunProgram(std::uint32_t seed, const std::function<int()>& loop);
+// report, and the status is then 1. A `puzzle_file` opens as a dropped file
+// would, once the controls are lit.
+int RunProgram(std::uint32_t seed, const std::function<int()>& loop, const std::string& puzzle_file = {});

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The programs' own options in the usual GNU form: --help (a usage line, one
 # line per option) and --version on standard output with status 0, answered
-# without a display; an unknown option or a wrong operand: the usage on
-# standard error and status 2, nothing on standard output.
+# without a display; an unknown option or a wrong operand: one line that
+# says what is wrong and one that points to --help on standard error, status
+# 2, nothing on standard output.
 #   command_line.sh VERSION PROGRAM...
 # Each PROGRAM gets the common cases; those named below get their own too.
 set -uo pipefail
@@ -55,26 +56,35 @@ for program in "$@"; do
   expect "$program" 0 "^ +--version " "" -- --help
   expect "$program" 0 "^$name $version\$" "" -- --version
   expect "$program" 0 "GPL.*3 or later" "" -- --version
+  try_help="^Try '$name --help' for more information\.\$"
   expect "$program" 2 "" "^$name: unknown option --no-such-option\$" -- --no-such-option
-  expect "$program" 2 "" "$usage" -- --no-such-option
-  expect "$program" 2 "" "$usage" -- -x
+  expect "$program" 2 "" "$try_help" -- --no-such-option
+  expect "$program" 2 "" "^$name: unknown option -x\$" -- -x
+  # Two lines, not the whole help.
+  timeout 20 "$program" -x 2>"$work/err" >/dev/null
+  if [ "$(wc -l <"$work/err")" != 2 ]; then
+    failed=1
+    echo "FAILED ($name -x): $(wc -l <"$work/err") lines on standard error, not 2" >&2
+  fi
 
   case $name in
   vantrel)
-    # No operand at all.
-    expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- puzzle.txt
-    # --mute needs the display like no option at all, and takes no operand.
+    # One puzzle file at most; it and --mute need the display like no
+    # option at all.
+    expect "$program" 1 "" "^vantrel: no X display" -- puzzle.txt
+    expect "$program" 2 "" "^vantrel: one puzzle file at a time\$" -- a.txt b.txt
     expect "$program" 0 "^ +--mute " "" -- --help
+    expect "$program" 0 "^Keys, with the controls open:" "" -- --help
     expect "$program" 1 "" "^vantrel: no X display" -- --mute
-    expect "$program" 2 "" "^vantrel: unexpected argument puzzle.txt\$" -- --mute puzzle.txt
+    expect "$program" 1 "" "^vantrel: no X display" -- --mute puzzle.txt
     ;;
   vantrel-solve)
     # A file at least.
-    expect "$program" 2 "" "$usage" --
+    expect "$program" 2 "" "^vantrel-solve: no FILE to solve" --
     ;;
   vantrel-stage)
     # Exactly one script; after "--" a name starting with a dash is one.
-    expect "$program" 2 "" "$usage" --
+    expect "$program" 2 "" "^vantrel-stage: no SCRIPT to run" --
     expect "$program" 2 "" "^vantrel-stage: one script at a time\$" -- a.stage b.stage
     expect "$program" 2 "" "^vantrel-stage: cannot open -missing.stage\$" -- -- -missing.stage
     ;;

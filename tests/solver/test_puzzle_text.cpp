@@ -50,6 +50,21 @@ std::string Framed(const std::string& cells)
     return text;
 }
 
+// A grid copied from a web page's table: a row a line, cells between tabs,
+// an empty cell an empty field.
+std::string Tabbed(const std::string& cells)
+{
+    std::string text;
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c) {
+            const char cell = cells[static_cast<std::size_t>(r * 9 + c)];
+            text += (c ? "\t" : "") + (cell == '.' ? std::string() : std::string(1, cell));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(PuzzleText, ReadsTheLayoutsInCirculation)
@@ -72,6 +87,15 @@ TEST(PuzzleText, ReadsTheLayoutsInCirculation)
         {"a pasted line with x", Replace(Puzzle, '.', 'x')},
         {"a pasted line with underscores", Replace(Puzzle, '.', '_')},
         {"a pasted line with stars", Replace(Puzzle, '.', '*')},
+        // The shapes people copy along with the puzzle.
+        {"a rating after the line", Puzzle + " 2.3"},
+        {"a rating and a source after the line", Puzzle + "\tSE 7.1, from a forum post of 2024\n"},
+        {"one line among others", "Daily sudoku 12\n" + Puzzle + " 4.5\n" + Replace(Puzzle, '.', '1') + "\n"},
+        {"a title with a digit", "Puzzle 12 (hard)\n" + Rows(Puzzle, "\n")},
+        {"a framed grid with a title and a footer", "Sudoku 45\n\n" + Framed(Puzzle) + "\nSolution on page 17\n"},
+        {"nine lines with text around", "From p. 3\n" + Rows(Puzzle, "\n") + "3 4 5\n"},
+        {"a table from a web page", Tabbed(Puzzle)},
+        {"a table with a header row", "Monday\t1\t2\n" + Tabbed(Puzzle)},
     };
     for (const auto& c : cases) {
         const PuzzleText read = ReadPuzzleText(c.text);
@@ -89,7 +113,8 @@ TEST(PuzzleText, SaysWhyATextIsNoPuzzle)
     } cases[] = {
         {"empty", "", "0 cells read, 81 needed"},
         {"a row short", Rows(Puzzle, "\n").substr(0, 80), "72 cells read, 81 needed"},
-        {"rating after the cells", Puzzle + " 2.3", "more than 81 cells read, 81 needed"},
+        {"a digit more on the line", Puzzle + "2", "more than 81 cells read, 81 needed"},
+        {"eight lines of nine, then text", "Sudoku\n" + Rows(Puzzle, "\n").substr(0, 80), "72 cells read, 81 needed"},
         {"two marks on a pasted line", Replace(Replace(Puzzle, '.', '-'), '5', '*'), "27 cells read, 81 needed"},
         {"a row conflict", "5.5" + Puzzle.substr(3),
          "the 5 at row 1, column 3 conflicts with the 5 at row 1, column 1"},

@@ -220,10 +220,18 @@ TEST(VantrelSolve, ReportsUnreadableFilesAndUsageErrors)
     EXPECT_NE(missing.out.find("vantrel-solve: " + p("nope") + ": No such file or directory"), std::string::npos);
     EXPECT_NE(missing.out.find("SetValues count : 391"), std::string::npos) << "the other files are still solved";
 
-    for (const std::string& args : std::vector<std::string>{"", "--tsv", "--bogus " + p("empty")}) {
+    // One line of what is wrong, one pointing to --help: not the whole help.
+    struct Case {
+        std::string args, said;
+    };
+    for (const auto& [args, said] : std::vector<Case>{
+             {"", "vantrel-solve: no FILE to solve ('-' reads standard input)"},
+             {"--tsv", "vantrel-solve: no FILE to solve ('-' reads standard input)"},
+             {"--bogus " + p("empty"), "vantrel-solve: unknown option --bogus"},
+         }) {
         const SolveRun run = Solve(args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.out.find("usage: vantrel-solve"), std::string::npos) << args;
+        EXPECT_EQ(run.out, said + "\nTry 'vantrel-solve --help' for more information.\n") << args;
     }
 }
 
@@ -318,7 +326,8 @@ TEST(VantrelSolve, RejectsBadTimeoutsAndJobCounts)
                   std::string::npos)
             << args << "\n"
             << run.out;
-        EXPECT_NE(run.out.find("usage: vantrel-solve"), std::string::npos) << args;
+        EXPECT_NE(run.out.find("Try 'vantrel-solve --help'"), std::string::npos) << args;
+        EXPECT_EQ(run.out.find("usage: vantrel-solve"), std::string::npos) << args;
     }
 }
 

@@ -378,3 +378,28 @@ TEST_F(Keyboard, UndoTakesBackAClearingUnderWayAndASolve)
     EXPECT_EQ(GridTexts(), Joined(Solution));
     EXPECT_EQ(PictureAgainstModel(), 0);
 }
+
+// A puzzle named on the command line opens as a dropped file once PLAY has
+// lit the controls; a file dropped on any of the console's windows opens as
+// on the main window.
+TEST_F(Keyboard, PuzzlesOpenFromTheCommandLineAndFromEveryWindow)
+{
+    const std::string path = PuzzleFile();
+    fMain->OpenWhenAllowed(path);
+    Start();
+    EXPECT_EQ(GridTexts(), std::string(81, '0'));
+    ClickPlay();
+    Settle(30000);
+    EXPECT_EQ(GridTexts(), Joined(Puzzle));
+    EXPECT_EQ(LastLine(), "puzzle.txt loaded");
+    EXPECT_EQ(PictureAgainstModel(), 0);
+
+    // A point on each window's pixels.
+    for (const char* window : {"fHAL 100 100", "fNumberButtons 165 33", "fCommandButtons 37 35", "fMain 200 200"}) {
+        SCOPED_TRACE(window);
+        Steps({"key ctrl+n"});
+        ASSERT_EQ(GridTexts(), std::string(81, '0'));
+        Steps({std::string("drop-file ") + window + " " + path});
+        EXPECT_EQ(GridTexts(), Joined(Puzzle));
+    }
+}
