@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +64,9 @@ public:
     // Files dropped on this window go to `target` (the main window), which
     // decides whether it takes them.
     void ForwardFileDrops(platform::WindowEvents* target) { file_drops_to_ = target; }
+    // The window manager's moves of this window are handed on, by how far
+    // they moved it (so that the whole console follows a satellite).
+    void FollowWindowManagerMoves(std::function<void(QPoint offset)> follow) { moved_by_ = std::move(follow); }
 
     // Called by TSpeedButton.
     std::uint32_t AdoptButton(TSpeedButton* button);
@@ -91,6 +95,10 @@ protected:
     {
         if (file_drops_to_) file_drops_to_->FileDropped(path);
     }
+    void Moved(QPoint from, QPoint to) override
+    {
+        if (moved_by_) moved_by_(to - from);
+    }
 
 private:
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) final;
@@ -105,6 +113,7 @@ private:
     TSpeedButton* captured_ = nullptr;
     TSpeedButton* hovered_ = nullptr;
     platform::WindowEvents* file_drops_to_ = nullptr;
+    std::function<void(QPoint offset)> moved_by_;
     platform::CursorShape form_cursor_ = platform::CursorShape::Arrow;
     platform::CursorShape window_cursor_ = platform::CursorShape::Arrow; // what the window was last given
 };

@@ -83,21 +83,11 @@ void TfMain::FormShow()
 
 void TfMain::Arrange()
 {
-    const QPoint home = BoundsRect().topLeft();
-    const QPoint door = home + layout::DoorOffset;
-    fDoor->Window().Move(door.x(), door.y());
+    PlaceSatellites();
     fDoor->Window().Show();
-    const QPoint eye = home + layout::EyeOffset;
-    fHAL->Window().Move(eye.x(), eye.y());
     fHAL->Window().Show();
-    const QPoint console = home + layout::ConsoleOffset;
-    fDisplay->Move(console.x(), console.y());
     fDisplay->Show();
-    const int door_bottom = fDoor->Top() + fDoor->Height();
-    fNumberButtons->Window().Move(fDoor->Left() + layout::PaletteFromDoor.x(),
-                                  door_bottom + layout::PaletteFromDoor.y());
     fNumberButtons->Window().Show();
-    fCommandButtons->Window().Move(fDisplay->Position().x(), door_bottom - fCommandButtons->Height());
     fCommandButtons->Window().Show();
     PostRender(HandleOf(fHAL), TfHAL::idPowerOn, 0);
     StartRendering(idGridPicture, 1, 0, 40);
@@ -122,22 +112,37 @@ void TfMain::PinWindows()
     fCommandButtons->Window().SetStayOnTop(true);
 }
 
+void TfMain::PlaceSatellites()
+{
+    // From the main window's place and the layout alone: a window that the
+    // window manager kept on the screen once is back at its offset after
+    // the next move.
+    const QPoint home = BoundsRect().topLeft();
+    const auto place = [](platform::PlatformWindow& window, QPoint at) {
+        if (window.Position() != at) window.Move(at.x(), at.y());
+    };
+    if (fDoor) place(fDoor->Window(), home + layout::DoorOffset);
+    if (fHAL) place(fHAL->Window(), home + layout::EyeOffset);
+    if (fDisplay && fDisplay->Position() != home + layout::ConsoleOffset) {
+        fDisplay->Move(home.x() + layout::ConsoleOffset.x(), home.y() + layout::ConsoleOffset.y());
+    }
+    if (fNumberButtons) place(fNumberButtons->Window(), home + layout::PaletteOffset);
+    if (fCommandButtons) place(fCommandButtons->Window(), home + layout::CommandsOffset);
+}
+
 void TfMain::Moved(QPoint from, QPoint to)
 {
     // The console moves as one: every other window, and the drops still
     // falling, keep their places around the main window.
-    const QPoint offset = to - from;
-    for (TfLayeredForm* satellite :
-         std::initializer_list<TfLayeredForm*>{fNumberButtons, fCommandButtons, fDoor, fHAL}) {
-        if (satellite) {
-            const QPoint at = satellite->BoundsRect().topLeft() + offset;
-            satellite->Window().Move(at.x(), at.y());
-        }
-    }
-    if (fDisplay) {
-        const QPoint at = fDisplay->Position() + offset;
-        fDisplay->Move(at.x(), at.y());
-    }
+    PlaceSatellites();
+    TfDropNumber::MoveAll(to - from);
+}
+
+void TfMain::MoveConsoleBy(QPoint offset)
+{
+    const QPoint to = BoundsRect().topLeft() + offset;
+    Window().Move(to.x(), to.y());
+    PlaceSatellites();
     TfDropNumber::MoveAll(offset);
 }
 

@@ -121,6 +121,10 @@ public:
 
     void PinWindows();
     void UnpinWindows();
+    // Every satellite at the main window's place plus its offset.
+    void PlaceSatellites();
+    // The window manager moved a satellite by `offset`: the whole console follows.
+    void MoveConsoleBy(QPoint offset);
     // Blends another layered window's current surface into this one at its place.
     void AbsorbWindow(TfLayeredForm& form);
 

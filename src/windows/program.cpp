@@ -35,10 +35,14 @@ Program::Running::Running()
             fMain->UnpinWindows();
         }
     });
-    // A file dropped on any of the console's windows opens as on the main one.
+    // A file dropped on any of the console's windows opens as on the main
+    // one; the window manager's move of any of them moves the whole console.
     for (TfLayeredForm* satellite :
          std::initializer_list<TfLayeredForm*>{fHAL, fDoor, fNumberButtons, fCommandButtons}) {
         satellite->ForwardFileDrops(fMain);
+        satellite->FollowWindowManagerMoves([](QPoint offset) {
+            if (fMain) fMain->MoveConsoleBy(offset);
+        });
     }
     // Every dialog and message box shows above the console's panels.
     platform::TheDesktop().SetDialogHandler([](bool shown) {

@@ -175,6 +175,35 @@ TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
     EXPECT_EQ(fMain->Grid.Cells(1, 0), "6");
 }
 
+// Every satellite sits at the main window's place plus its offset, however
+// the window manager moves the console: the main window itself, or one of
+// the satellites (an Alt-drag on the eye or the door, or a window kept on
+// the screen at its edge), which the whole console then follows.
+TEST_F(WindowManager, EveryWindowSitsAtItsOffsetWhicheverWindowIsMoved)
+{
+    OpenControls();
+    const std::pair<const char*, QPoint> offsets[] = {{"fDoor", layout::DoorOffset},
+                                                      {"fHAL", layout::EyeOffset},
+                                                      {"fDisplay", layout::ConsoleOffset},
+                                                      {"fNumberButtons", layout::PaletteOffset},
+                                                      {"fCommandButtons", layout::CommandsOffset}};
+    struct Case {
+        const char* window;
+        QPoint by;
+    };
+    for (const Case& c : {Case{"fMain", {-137, 61}}, Case{"fNumberButtons", {0, -86}}, Case{"fHAL", {12, 30}},
+                          Case{"fDoor", {-40, 5}}, Case{"fCommandButtons", {7, -3}}, Case{"fMain", {160, -60}}}) {
+        SCOPED_TRACE(c.window);
+        const QPoint home = MainAt();
+        ASSERT_TRUE(Desktop().MoveByWindowManager(c.window, Desktop().Places(c.window).at(0).topLeft() + c.by));
+        session.Clock().RunDue();
+        EXPECT_EQ(MainAt(), home + c.by);
+        for (const auto& [name, offset] : offsets) {
+            EXPECT_EQ(Desktop().Places(name).at(0).topLeft(), MainAt() + offset) << name;
+        }
+    }
+}
+
 TEST_F(WindowManager, APressOnThePlainPanelHandsTheMoveToTheWindowManager)
 {
     struct Case {
