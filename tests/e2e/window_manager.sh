@@ -117,6 +117,27 @@ x=$((x - 50)) y=$((y + 150))
 wait_placed $x $y panel-drag
 eye_lit_at $x $y || e2e_fail "the eye after the moves: $E2E_MSG"
 
+# To each edge of the screen and partly off it, by the window manager, and
+# back: the window manager may keep a satellite on the screen at the edge,
+# but back from there every satellite is exactly at its offset again.
+for edge in "$x 700" "-120 $y" "1000 $y" "$x -30"; do
+  read -r ex ey <<<"$edge"
+  xdotool windowmove "$main" "$ex" "$ey"
+  sleep 1
+  e2e_shot
+  e2e_keep "edge-$ex-$ey"
+  xdotool windowmove "$main" $x $y
+  wait_placed $x $y "back from ($ex, $ey)"
+done
+
+# An Alt-drag on the eye moves the whole console with it.
+px=$((x + 420 + 112)) py=$((y - 50 + 60))
+xdotool mousemove --sync $px $py keydown alt sleep 0.2 mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 20 * step)) $((py + 10 * step)) sleep 0.1; done
+xdotool mouseup 1 sleep 0.2 keyup alt
+x=$((x - 100)) y=$((y + 50))
+wait_placed $x $y eye-alt-drag
+
 # A click on the panel that the program handles only after the button is up
 # again (a busy program; here one stopped for the moment) starts no move:
 # the console stays where it is when the pointer goes on.
