@@ -306,6 +306,22 @@ bool RealtimeScheduler::RunOffThread(const std::function<void(const std::atomic<
     return true;
 }
 
+void RealtimeScheduler::RunInBackground(std::function<void()> work, std::function<void()> done)
+{
+    std::weak_ptr<Core> core = core_;
+    std::thread([core, work = std::move(work), done = std::move(done)]() mutable {
+        std::function<void()> then = std::move(done);
+        try {
+            work();
+        } catch (...) {
+            // The error report, on the user-interface thread, in place of `done`.
+            then = [error = std::current_exception()] { std::rethrow_exception(error); };
+        }
+        // Dropped when the program has ended meanwhile.
+        if (auto alive = core.lock()) alive->Post(NoWindow, 0, 0, std::move(then));
+    }).detach();
+}
+
 void RealtimeScheduler::StopOffThreadWork()
 {
     if (work_stop_) work_stop_->store(true);

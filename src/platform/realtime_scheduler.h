@@ -40,6 +40,7 @@ public:
     void StopTimer(TimerId timer) override;
     double Now() const override;
     bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) override;
+    void RunInBackground(std::function<void()> work, std::function<void()> done) override;
     void StopOffThreadWork() override;
     void HandleInput(const std::function<void()>& handler) override;
 

@@ -90,6 +90,13 @@ public:
     // comes out of the call and nothing stays held back.
     virtual bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) = 0;
 
+    // Runs `work` on a thread of its own while the program goes on, then
+    // `done` on the user-interface thread, in order with the posts (the
+    // making of a puzzle). Work may touch only what it owns; what it makes
+    // goes to `done` through what both capture. The stage runs the work at
+    // once and queues `done`. A thread that cannot be made throws here.
+    virtual void RunInBackground(std::function<void()> work, std::function<void()> done) = 0;
+
     // Raises the `stop` of the work RunOffThread waits on (the person asked
     // for it, with Escape); the work then returns and RunOffThread is true.
     // Nothing when no work runs. The desktop calls it at once from its

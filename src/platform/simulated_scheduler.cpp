@@ -127,6 +127,12 @@ bool SimulatedScheduler::RunOffThread(const std::function<void(const std::atomic
     return true;
 }
 
+void SimulatedScheduler::RunInBackground(std::function<void()> work, std::function<void()> done)
+{
+    work();
+    PostTask(std::move(done));
+}
+
 bool SimulatedScheduler::RunDueAgenda(double limit)
 {
     if (agenda_.empty() || agenda_.begin()->first.first > limit) {

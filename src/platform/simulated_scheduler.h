@@ -48,6 +48,7 @@ public:
     // Inline: the work takes no simulated time, and nothing else can happen
     // meanwhile, so it runs to its end, unless `off_thread` takes it over.
     bool RunOffThread(const std::function<void(const std::atomic<bool>& stop)>& work) override;
+    void RunInBackground(std::function<void()> work, std::function<void()> done) override;
 
     // Runs everything that happens up to now + ms, then sets the clock there.
     void RunFor(double ms);

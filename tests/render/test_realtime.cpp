@@ -347,3 +347,43 @@ TEST(RealtimeWait, AWorkThreadThatCannotStartLeavesNothingHeld)
     scheduler.Close();
 #endif
 }
+
+// Work in the background: off the user-interface thread while the program
+// goes on (a post made meanwhile is handled before the work ends), then its
+// `done` on that thread.
+TEST(RealtimeWait, BackgroundWorkRunsBesideTheProgramThenReportsOnItsThread)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    platform::RealtimeScheduler scheduler;
+    Log log;
+    Logger window(log);
+    const auto handle = scheduler.Register(&window);
+    const std::thread::id ui = std::this_thread::get_id();
+    std::atomic<bool> post_seen{false};
+    window.on_message = [&](std::uint32_t) { post_seen = true; };
+    std::thread::id worked_on, done_on;
+    auto result = std::make_shared<int>(0);
+    QTimer::singleShot(0, [&] {
+        scheduler.RunInBackground(
+            [&, result] {
+                worked_on = std::this_thread::get_id();
+                // The program handles its posts meanwhile.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!post_seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+                *result = 42;
+            },
+            [&, result] {
+                done_on = std::this_thread::get_id();
+                log.Note("done " + std::to_string(*result));
+                QCoreApplication::exit(0);
+            });
+        scheduler.Post(handle, 0, 1);
+    });
+    EXPECT_EQ(app.exec(), 0);
+    EXPECT_TRUE(post_seen);
+    EXPECT_NE(worked_on, ui);
+    EXPECT_EQ(done_on, ui);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"1", "done 42"}));
+    scheduler.Close();
+}
