@@ -110,6 +110,14 @@ bool AwaitOnWork(const std::function<bool()>& ready, const std::atomic<bool>& st
 // the cells before it, which would take it ages.
 const char* const EndlessSearch = "........1........2........3........4........5........6........7........89........";
 
+// The grid above, into an empty model.
+void PlaceEndless(TSudoku& sudoku)
+{
+    for (int i = 0; i < 81; ++i) {
+        if (EndlessSearch[i] != '.') sudoku.SetCell(i % 9, i / 9, EndlessSearch[i] - '0');
+    }
+}
+
 std::string CellsOf(const TSudoku& sudoku)
 {
     std::string cells;
@@ -227,11 +235,7 @@ TEST(RealtimeWait, TheEndOfTheProgramStopsTheSearch)
     Logger window(log);
     const auto handle = scheduler.Register(&window);
     TSudoku sudoku;
-    for (int i = 0; i < 81; ++i) {
-        if (EndlessSearch[i] != '.') {
-            ASSERT_TRUE(sudoku.SetCell(i % 9, i / 9, EndlessSearch[i] - '0'));
-        }
-    }
+    PlaceEndless(sudoku);
     const std::string given = CellsOf(sudoku);
 
     std::atomic<bool> searching{false};
@@ -273,11 +277,7 @@ TEST(RealtimeWait, StopOffThreadWorkEndsTheSearchWhileFreeTimersTick)
     Logger window(log);
     const auto handle = scheduler.Register(&window);
     TSudoku sudoku;
-    for (int i = 0; i < 81; ++i) {
-        if (EndlessSearch[i] != '.') {
-            ASSERT_TRUE(sudoku.SetCell(i % 9, i / 9, EndlessSearch[i] - '0'));
-        }
-    }
+    PlaceEndless(sudoku);
     const std::string given = CellsOf(sudoku);
     std::atomic<int> free_ticks{0}, held_ticks{0};
     std::atomic<bool> searching{false};

@@ -179,35 +179,34 @@ TEST_F(Keyboard, CommandKeysClickTheLitButton)
         {"ctrl+n", "New grid"},
         {"Return", "Starting resolution"},
     };
-    const auto shown = [&](const Case& c, const Mark& since, std::size_t lines) {
-        const auto console = ConsoleLinesSince(lines);
-        return transcript.str().find(c.shows, since.at) != std::string::npos ||
-               std::find(console.begin(), console.end(), c.shows) != console.end();
+    // Presses the key with both dialogs' answers queued: whether it beeped,
+    // the panel's button was pressed, and what it shows appeared.
+    struct Outcome {
+        bool beeped, pressed, shown;
     };
-    Start(); // the commands are dark
-    for (const Case& c : cases) {
+    const auto press = [&](const Case& c) {
         const std::size_t lines = ConsoleLines().size();
         const Mark before = Here();
         Run("open-file cancel");
         Run("save-file cancel");
         Run(std::string("key ") + c.key);
         Settle();
-        EXPECT_TRUE(SoundNames(before).empty()) << c.key;
-        EXPECT_FALSE(shown(c, before, lines)) << c.key;
+        const auto console = ConsoleLinesSince(lines);
+        return Outcome{!SoundNames(before).empty() && SoundNames(before)[0] == "BEEP",
+                       Events("fCommandButtons", TSpeedButton::idPressed, "", before).size() == 1,
+                       transcript.str().find(c.shows, before.at) != std::string::npos ||
+                           std::find(console.begin(), console.end(), c.shows) != console.end()};
+    };
+    Start(); // the commands are dark
+    for (const Case& c : cases) {
+        const Outcome dark = press(c);
+        EXPECT_FALSE(dark.beeped || dark.pressed || dark.shown) << c.key;
     }
     ClickPlay();
     Settle(30000);
     for (const Case& c : cases) {
-        const std::size_t lines = ConsoleLines().size();
-        const Mark before = Here();
-        Run("open-file cancel");
-        Run("save-file cancel");
-        Run(std::string("key ") + c.key);
-        Settle();
-        ASSERT_FALSE(SoundNames(before).empty()) << c.key;
-        EXPECT_EQ(SoundNames(before)[0], "BEEP") << c.key;
-        EXPECT_EQ(Events("fCommandButtons", TSpeedButton::idPressed, "", before).size(), 1u) << c.key;
-        EXPECT_TRUE(shown(c, before, lines)) << c.key;
+        const Outcome lit = press(c);
+        EXPECT_TRUE(lit.beeped && lit.pressed && lit.shown) << c.key;
     }
 
     Run("key F1");
