@@ -80,9 +80,13 @@ std::optional<KeyEvent> KeyOf(const QKeyEvent* event)
     case Qt::Key_F1: return named(Key::F1);
     default: break;
     }
-    // With Ctrl held the text is a control code: the letter comes from the key.
+    // With Ctrl held the text is a control code, or nothing for a digit: the
+    // letter or the digit comes from the key.
     if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
         return KeyEvent{Key::Character, static_cast<char32_t>(U'a' + (event->key() - Qt::Key_A)), shift, ctrl, alt};
+    }
+    if (ctrl && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) {
+        return KeyEvent{Key::Character, static_cast<char32_t>(U'0' + (event->key() - Qt::Key_0)), shift, ctrl, alt};
     }
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint()) {
