@@ -131,6 +131,7 @@ std::optional<std::string> StageDesktop::OpenFileDialog(const QString&, const QS
 {
     open_filters_ = filters;
     return AroundDialog([&] {
+        TakeFocus();
         auto answer = NextAnswer(open_answers_);
         if (log) log("open dialog: " + answer.value_or("cancel"));
         return answer;
@@ -140,6 +141,7 @@ std::optional<std::string> StageDesktop::OpenFileDialog(const QString&, const QS
 std::optional<std::string> StageDesktop::SaveFileDialog(const QString&)
 {
     return AroundDialog([&] {
+        TakeFocus();
         auto answer = NextAnswer(save_answers_);
         if (log) log("save dialog: " + answer.value_or("cancel"));
         return answer;
@@ -155,6 +157,7 @@ void StageDesktop::SetClipboardText(const QString& text)
 void StageDesktop::ShowMessage(const QString& text)
 {
     AroundDialog([&] {
+        TakeFocus();
         if (log) log("message: " + text.toStdString());
     });
 }
@@ -162,8 +165,14 @@ void StageDesktop::ShowMessage(const QString& text)
 void StageDesktop::ShowErrorReport(const QString& text)
 {
     AroundDialog([&] {
+        TakeFocus();
         if (log) log("report: " + text.toStdString());
     });
+}
+
+void StageDesktop::TakeFocus()
+{
+    if (!active_) SetActive(true);
 }
 
 void StageDesktop::SetActivationHandler(std::function<void(bool active)> handler)
@@ -430,6 +439,7 @@ bool StageDesktop::MoveByWindowManager(const QString& name, QPoint to)
 
 void StageDesktop::SetActive(bool active)
 {
+    active_ = active;
     if (on_activation_) {
         Dispatch([&] { on_activation_(active); });
     }

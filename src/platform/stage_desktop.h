@@ -63,6 +63,10 @@ public:
     bool Release(const QString& window, int x, int y);
     bool ButtonHeld() const { return held_; }
     void Key(const KeyEvent& key);
+    // Another program's window activated (false) or one of the program's
+    // (true). As on a real desktop, a dialog or message box takes the
+    // keyboard focus when it shows: a program that was not active becomes
+    // active with it, before the dialog's answer.
     void SetActive(bool active);
     // What another program put on the clipboard.
     void SetClipboard(const QString& text) { clipboard_ = text; }
@@ -100,6 +104,8 @@ private:
     void ShowCursor();
     bool ShowsCursorOf(const VirtualWindow* window) const;
     void Forget(VirtualWindow* window);
+    // A dialog shows: the program is active from then on.
+    void TakeFocus();
 
     QSize screen_;
     std::vector<VirtualWindow*> windows_;
@@ -112,6 +118,7 @@ private:
     std::deque<std::optional<std::string>> open_answers_;
     std::deque<std::optional<std::string>> save_answers_;
     std::function<void(bool)> on_activation_;
+    bool active_ = true; // the main window takes the focus when it first shows
     bool quit_ = false;
     std::vector<QString> system_moves_;
     QString clipboard_;

@@ -78,19 +78,15 @@ void TfMain::DrawWholeGrid(const GridDigits& digits)
 
 void TfMain::LoadGrid()
 {
-    UnpinWindows(); // so that the dialog cannot hide under them
     // Every file shows at first: Save adds no extension, and other programs'
-    // puzzles end in .sdk or .ss.
+    // puzzles end in .sdk or .ss. (The satellites come off the top around
+    // the dialog, as around every other: see Program::Running.)
     const std::optional<std::string> path = platform::TheDesktop().OpenFileDialog(
         QStringLiteral("Open a grid"), {QStringLiteral("All files (*)"), QStringLiteral("Grid files (*.txt)"),
                                         QStringLiteral("Sudoku files (*.sdk *.ss)")});
-    if (!path) {
-        PinWindows();
-        return;
-    }
+    if (!path) return;
     std::optional<QString> problem;
     ChangeWholeGrid([&] { problem = OpenGridFile(*path); });
-    PinWindows();
     if (problem) platform::TheDesktop().ShowMessage(*problem);
 }
 

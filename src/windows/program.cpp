@@ -27,12 +27,15 @@ Program::~Program() = default;
 
 Program::Running::Running()
 {
-    platform::TheDesktop().SetActivationHandler([](bool active) {
+    // The program's activation pins the panels again, unless a dialog is up:
+    // one opened while another program's window was active brings the
+    // activation with it, and the panels would cover it.
+    platform::TheDesktop().SetActivationHandler([this](bool active) {
         if (!fMain) return;
-        if (active) {
-            fMain->PinWindows();
-        } else {
+        if (!active) {
             fMain->UnpinWindows();
+        } else if (dialogs_shown_ == 0) {
+            fMain->PinWindows();
         }
     });
     // A file dropped on any of the console's windows opens as on the main
@@ -44,12 +47,15 @@ Program::Running::Running()
             if (fMain) fMain->MoveConsoleBy(offset);
         });
     }
-    // Every dialog and message box shows above the console's panels.
-    platform::TheDesktop().SetDialogHandler([](bool shown) {
+    // Every dialog and message box shows above the console's panels, a
+    // message shown over another dialog too; they are pinned again when the
+    // last one is gone.
+    platform::TheDesktop().SetDialogHandler([this](bool shown) {
+        dialogs_shown_ += shown ? 1 : -1;
         if (!fMain) return;
         if (shown) {
             fMain->UnpinWindows();
-        } else {
+        } else if (dialogs_shown_ == 0) {
             fMain->PinWindows();
         }
     });

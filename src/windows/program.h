@@ -43,14 +43,18 @@ private:
         Form*& global_;
     };
 
-    // Made once every window is: follows the desktop's activation and, going
-    // first, closes the drops still in flight, which the main window owns.
+    // Made once every window is: follows the desktop's activation and its
+    // dialogs and, going first, closes the drops still in flight, which the
+    // main window owns.
     class Running {
     public:
         Running();
         ~Running();
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
+
+    private:
+        int dialogs_shown_ = 0; // the dialogs and message boxes up, nested
     };
 
     // Made in this order, destroyed in the reverse: the satellites first, the

@@ -848,6 +848,50 @@ TEST_F(MainWindow, DialogsUnpinTheSatellitesWhileTheyAreShown)
                                         pin}));
 }
 
+// A dialog opened while another program's window is active (a click on a
+// panel does not activate the program) takes the focus, and the program's
+// activation comes while it is shown: the satellites stay off the top until
+// it is gone, a message shown after it included.
+TEST_F(MainWindow, ADialogThatBringsTheActivationStaysAboveTheSatellites)
+{
+    OpenControls();
+    const std::string puzzle = WriteFile("puzzle.txt", FileText(Puzzle));
+    const std::string missing = dir_.filePath("missing.txt").toStdString();
+    const std::string saved = dir_.filePath("saved.txt").toStdString();
+    const std::string satellites = " fHAL fDoor fDisplay fNumberButtons fCommandButtons";
+    const std::string unpin = "unpin" + satellites, pin = "pin" + satellites;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> lines; // after the deactivation's unpin
+    };
+    const Case cases[] = {
+        {"open", [&] { LoadFile(puzzle); }, {"open dialog: " + puzzle, pin}},
+        {"open cancelled", [&] { LoadFile("cancel"); }, {"open dialog: cancel", pin}},
+        {"open with a message",
+         [&] { LoadFile(missing); },
+         {"open dialog: " + missing, pin, unpin,
+          "message: Cannot open the file \"" + missing + "\": No such file or directory.", pin}},
+        {"save",
+         [&] {
+             Run("save-file " + saved);
+             Click(Save);
+             Settle();
+         },
+         {"save dialog: " + saved, pin}},
+    };
+    for (const Case& c : cases) {
+        const Mark from = Here();
+        Run("deactivate");
+        c.act();
+        std::vector<std::string> want{unpin};
+        want.insert(want.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(LinesOf(transcript.view().substr(from.at), {"pin", "unpin", "open dialog", "save dialog", "message"}),
+                  want)
+            << c.name;
+    }
+}
+
 TEST_F(MainWindow, SaveWritesTheGridAsNineLinesOfDigits)
 {
     OpenControls();
