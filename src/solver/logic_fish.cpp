@@ -219,13 +219,13 @@ std::optional<LogicStep> Skyscraper(const CandidateGrid& grid, const LogicContex
                         AddEliminations(step, lost, d);
                         if (context.texts) {
                             const char digit = static_cast<char>('0' + d);
-                            step.text = std::string("Skyscraper on ") + digit + ": in " +
-                                        LinesText(rows, static_cast<std::uint16_t>(1u << i | 1u << j)) + " " + digit +
-                                        " goes only in " + CellName(a1) + ", " + CellName(a2) + " and " + CellName(b1) +
-                                        ", " + CellName(b2) + "; " + CellName(base_a) + " and " + CellName(base_b) +
-                                        " share " + HouseName(rows ? 9 + cross(base_a) : cross(base_a)) + ", so " +
-                                        CellName(top_a) + " or " + CellName(top_b) + " is " + digit + ": " +
-                                        EliminationText(step);
+                            step.text =
+                                std::string("Skyscraper on ") + digit + ": " +
+                                LinesText(rows, static_cast<std::uint16_t>(1u << i | 1u << j)) + " hold it only in " +
+                                CellName(a1) + ", " + CellName(a2) + " and " + CellName(b1) + ", " + CellName(b2) +
+                                "; " + CellName(base_a) + " and " + CellName(base_b) + " share " +
+                                HouseName(rows ? 9 + cross(base_a) : cross(base_a)) + ", so " + CellName(top_a) +
+                                " or " + CellName(top_b) + " is " + digit + ": " + EliminationText(step);
                         }
                         return step;
                     }

@@ -161,17 +161,34 @@ LogicSolve NextPlacement(const GridDigits& grid)
     return Solve(grid, SolveEnd::FirstPlacement);
 }
 
+namespace {
+
+void Count(Rating& rating, Technique technique)
+{
+    rating.score += InfoOf(technique).score;
+    if (technique > rating.hardest) rating.hardest = technique;
+    ++rating.steps;
+}
+
+} // namespace
+
 Rating Rate(const GridDigits& grid)
 {
     Rating rating;
     GridDigits solution{};
     rating.verdict = RunSolve(grid, false, solution, [&](LogicStep&& step) {
-        const TechniqueInfo& info = InfoOf(step.technique);
-        rating.score += info.score;
-        if (step.technique > rating.hardest) rating.hardest = step.technique;
-        ++rating.steps;
+        Count(rating, step.technique);
         return true;
     });
+    rating.level = InfoOf(rating.hardest).level;
+    return rating;
+}
+
+Rating RatingOf(const LogicSolve& solve)
+{
+    Rating rating;
+    rating.verdict = solve.verdict;
+    for (const LogicStep& step : solve.steps) Count(rating, step.technique);
     rating.level = InfoOf(rating.hardest).level;
     return rating;
 }

@@ -172,6 +172,8 @@ struct Rating {
 
 // The rating of a grid: its solve path, without the texts.
 Rating Rate(const GridDigits& grid);
+// The rating of a whole solve (SolvePath's).
+Rating RatingOf(const LogicSolve& solve);
 
 // A step as vantrel-solve --explain prints it, without the line's end:
 // NUMBER, the technique, the placements "r1c2=5 r4c4=1" or "-", the
