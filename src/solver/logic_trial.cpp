@@ -69,9 +69,9 @@ Outcome Suppose(CandidateGrid& grid, int cell, int digit, std::size_t bound)
         }
         if (singles.Empty()) return out;
         for (const int at : singles) {
-            if (out.placed.size() >= bound) return out;
             const int value = LowestDigit(single_of[at]);
             if (!grid.Has(at, value)) return broke(CellName(at) + " cannot be " + Digit(value) + " as well");
+            if (out.placed.size() >= bound) return out;
             grid.Place(at, value);
             out.placed.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(value)});
         }

@@ -325,7 +325,7 @@ std::optional<LogicStep> BugPlusOne(const CandidateGrid& grid, const LogicContex
     if (context.texts) {
         step.text = "BUG+1: every empty cell but " + CellName(odd) + " has two digits left; were " + CellName(odd) +
                     " not " + Digit(extra) + ", every digit would have two places in each house, and the puzzle " +
-                    "no solution or several: " + CellName(odd) + " is " + Digit(extra);
+                    "would have no solution or several: " + CellName(odd) + " is " + Digit(extra);
     }
     return step;
 }
