@@ -10,6 +10,8 @@
 //   puzzle_maker fewest N SEED    the N of 50 * N minimal puzzles with the
 //                                 fewest givens (20 to 22: nearest to the
 //                                 17-clue puzzles one can make in minutes)
+//   puzzle_maker rated N SEED     the N of 50 * N minimal puzzles with the
+//                                 highest score of the logic engine
 // The same arguments give the same puzzles.
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "solver/fast_solver.h"
+#include "solver/logic_solver.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ void Print(const GridDigits& puzzle)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: puzzle_maker minimal|hard|fewest N SEED\n");
+        std::fprintf(stderr, "usage: puzzle_maker minimal|hard|fewest|rated N SEED\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -92,16 +95,18 @@ int main(int argc, char** argv)
         for (long i = 0; i < count; ++i) Print(MinimalPuzzle(random));
         return 0;
     }
-    if (kind != "hard" && kind != "fewest") {
+    if (kind != "hard" && kind != "fewest" && kind != "rated") {
         std::fprintf(stderr, "puzzle_maker: unknown kind %s\n", kind.c_str());
         return 2;
     }
-    // Ranked by guesses (most first) or by givens (fewest first), ties in the
-    // order made.
+    // Ranked by guesses (most first), by givens (fewest first) or by score
+    // (highest first), ties in the order made.
     std::vector<std::pair<long long, GridDigits>> made;
     for (long i = 0; i < 50 * count; ++i) {
         const GridDigits puzzle = MinimalPuzzle(random);
-        const long long rank = kind == "hard" ? -static_cast<long long>(SolveFast(puzzle, 2).guesses) : Givens(puzzle);
+        const long long rank = kind == "hard"    ? -static_cast<long long>(SolveFast(puzzle, 2).guesses)
+                               : kind == "rated" ? -static_cast<long long>(Rate(puzzle).score)
+                                                 : Givens(puzzle);
         made.emplace_back(rank, puzzle);
     }
     std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

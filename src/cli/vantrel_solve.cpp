@@ -8,12 +8,16 @@
 // time. With --fast a worker takes a collection's puzzles a batch at a time
 // and formats their reports into one buffer, printed with one write: at
 // hundreds of thousands of puzzles a second the handing over would cost more
-// than the solving.
+// than the solving. With --rate each report adds the logic engine's rating;
+// --explain and --hint print the engine's steps in place of the report; and
+// --generate makes puzzles in place of reading them, spread over the
+// workers and printed in their order.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
@@ -28,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <pthread.h>
+#include <random>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -41,6 +46,8 @@
 #include "solver/fast_solver.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
+#include "solver/logic_generator.h"
+#include "solver/logic_solver.h"
 #include "solver/puzzle_text.h"
 #include "solver/sudoku.h"
 
@@ -52,19 +59,39 @@ constexpr const char* Usage =
     "  --lines            a puzzle a line: its first 81 cells ('.' or '0' empty); '#' and '%' lines skipped\n"
     "  --count            count the solutions up to two: 0, 1 or 2 (two or more)\n"
     "  --fast             solve with the fast engine: its guesses in place of the placements\n"
-    "  --timeout SECONDS  stop the search of a puzzle after SECONDS (a decimal number, e.g. 0.5)\n"
-    "  -j N               solve up to N puzzles at once (default: one per processor)\n"
+    "  --rate             add the rating: 'Level : Hard (1240), hardest: X-Wing'; with --tsv the\n"
+    "                     fields level, score and hardest technique (7 to 9, 8 to 10 with --count)\n"
+    "  --explain          print the whole logical solve in place of the report, a step a line:\n"
+    "                     STEP<TAB>TECHNIQUE<TAB>PLACED<TAB>ELIMINATED<TAB>TEXT (r1c2=5, r3c4<>7)\n"
+    "  --hint             print the first step of the logical solve only, as --explain does\n"
+    "  --generate N       make N puzzles, one line of 81 each ('.' empty), each with one solution\n"
+    "                     and minimal, in place of reading files\n"
+    "  --level LEVEL      with --generate, puzzles of LEVEL: easy, medium, hard, unfair or extreme\n"
+    "  --seed S           with --generate, the seed (0 to 2^64-1): the same seed, the same puzzles\n"
+    "  --symmetric        with --generate, givens symmetric about the centre\n"
+    "  --timeout SECONDS  stop the search of a puzzle after SECONDS (a decimal number, e.g. 0.5);\n"
+    "                     with --generate, stop making puzzles after SECONDS\n"
+    "  -j N               solve (or make) up to N puzzles at once (default: one per processor)\n"
     "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n"
     "  --                 every argument after it is a file\n"
     "A file is nine lines of nine digits, '0' for an empty cell; a file ending in .sdk or .ss\n"
-    "(any case) holds one puzzle as other programs write it, frames and comments allowed.";
+    "(any case) holds one puzzle as other programs write it, frames and comments allowed.\n"
+    "Levels: easy (singles), medium (locked candidates, pairs, triples), hard (quads, fish,\n"
+    "wings, colouring, unique rectangles), unfair (chains, ALS), extreme (trial).";
 
 struct Options {
     bool tsv = false;
     bool lines = false;
     bool count = false;
     bool fast = false;
+    bool rate = false;
+    bool explain = false;
+    bool hint = false;
+    std::uint64_t generate = 0;      // puzzles to make; 0: none, the files are read
+    std::optional<LogicLevel> level; // of the puzzles made; none: any
+    std::optional<std::uint64_t> seed;
+    bool symmetric = false;
     long double timeout = 0; // 0: none
     unsigned jobs = 0;       // 0: one per processor
     std::vector<std::string> files;
@@ -394,10 +421,37 @@ void AppendInvalid(Report& report, const char* name, const std::string& fault, c
 {
     report.all_solved = false;
     if (options.tsv) {
-        Append(report.out, "%s\tinvalid\t-\t-\t-\t-%s\n", name, options.count ? "\t-" : "");
+        Append(report.out, "%s\tinvalid\t-\t-\t-\t-%s%s\n", name, options.count ? "\t-" : "",
+               options.rate ? "\t-\t-\t-" : "");
     } else {
         Append(report.out, "%s\n%s\n", name, fault.c_str());
     }
+}
+
+// The logic engine's rating of the givens: with --tsv three fields, each
+// after a tab; otherwise a line.
+void AppendRating(std::string& out, const Rating& rating, const Options& options)
+{
+    const bool rated = rating.verdict == Verdict::Unique;
+    const char* hardest = rating.steps > 0 ? InfoOf(rating.hardest).name : nullptr;
+    if (options.tsv) {
+        if (!rated) {
+            out.append("\t-\t-\t-");
+            return;
+        }
+        out.append("\t").append(LevelName(rating.level)).append("\t");
+        AppendNumber(out, static_cast<unsigned long long>(rating.score));
+        out.append("\t").append(hardest != nullptr ? hardest : "-");
+        return;
+    }
+    if (!rated) {
+        out.append(rating.verdict == Verdict::Multiple ? "Level : none (more than one solution)\n"
+                                                       : "Level : none (no solution)\n");
+        return;
+    }
+    out.append("Level : ").append(LevelName(rating.level)).append(" (");
+    AppendNumber(out, static_cast<unsigned long long>(rating.score));
+    out.append("), hardest: ").append(hardest != nullptr ? hardest : "none").append("\n");
 }
 
 // Puts the task's puzzle into the model; empty when it is one, else why not.
@@ -432,6 +486,7 @@ bool SolveOne(const Task& task, const Options& options, Report& report)
         AppendInvalid(report, name, *fault, options);
         return true;
     }
+    const GridDigits givens = DigitsOf(model);
 
     const SearchEnd end = model.Search({&State().stop, options.timeout, options.count ? 2 : 1});
     if (end == SearchEnd::Stopped && State().stop.load()) {
@@ -450,6 +505,7 @@ bool SolveOne(const Task& task, const Options& options, Report& report)
         if (options.count) {
             Append(report.out, "\t%s", counted ? std::to_string(model.Solutions).c_str() : "-");
         }
+        if (options.rate) AppendRating(report.out, Rate(givens), options);
         report.out += '\n';
         return true;
     }
@@ -468,6 +524,7 @@ bool SolveOne(const Task& task, const Options& options, Report& report)
         Append(report.out, "Solutions : %s\n",
                model.Solutions >= 2 ? "2 or more" : std::to_string(model.Solutions).c_str());
     }
+    if (options.rate) AppendRating(report.out, Rate(givens), options);
     Append(report.out, "SetValues count : %lld\n", placements);
     if (const auto elapsed = FormatElapsed(model.ElapsedTime)) {
         Append(report.out, "Processing time : %s\n", elapsed->c_str());
@@ -556,6 +613,7 @@ bool SolveOneFast(const Task& task, const Options& options, Report& report)
             out += '\t';
             out += stopped ? '-' : static_cast<char>('0' + result.count);
         }
+        if (options.rate) AppendRating(out, Rate(givens), options);
         out += '\n';
         return true;
     }
@@ -578,6 +636,7 @@ bool SolveOneFast(const Task& task, const Options& options, Report& report)
                    : result.count == 1 ? "Solutions : 1\n"
                                        : "Solutions : 0\n");
     }
+    if (options.rate) AppendRating(out, Rate(givens), options);
     out.append("Guesses : ");
     AppendNumber(out, result.guesses);
     out += '\n';
@@ -585,6 +644,37 @@ bool SolveOneFast(const Task& task, const Options& options, Report& report)
         out.append("Processing time : ").append(*text).append("\n");
     }
     return true;
+}
+
+// The puzzle's logical solve with --explain, or its first step with --hint:
+// its name, then a line per step, or one line saying why there is none.
+void ExplainOne(const Task& task, const Options& options, Report& report)
+{
+    const char* name = task.name.c_str();
+    if (task.kind == Task::Kind::Failed) {
+        SolveOne(task, options, report);
+        return;
+    }
+    TSudoku model;
+    if (const std::optional<std::string> fault = Place(task, model)) {
+        AppendInvalid(report, name, *fault, options);
+        return;
+    }
+    const GridDigits givens = DigitsOf(model);
+    const LogicSolve solve = options.hint ? NextStep(givens) : SolvePath(givens);
+    std::string& out = report.out;
+    out.append(task.name).append("\n");
+    if (solve.verdict != Verdict::Unique) {
+        report.all_solved = false;
+        out.append(solve.verdict == Verdict::Multiple ? "the grid has more than one solution\n"
+                                                      : "the grid has no solution\n");
+        return;
+    }
+    if (solve.steps.empty()) out.append("the grid is full\n");
+    for (std::size_t i = 0; i < solve.steps.size(); ++i) {
+        out.append(StepLine(static_cast<int>(i + 1), solve.steps[i])).append("\n");
+    }
+    if (options.rate) AppendRating(out, options.hint ? Rate(givens) : RatingOf(solve), options);
 }
 
 // Takes the puzzles one batch after the other, in their order, until none is
@@ -625,7 +715,9 @@ void Work(const Options& options, TaskSource& source, std::size_t batch, std::si
             if (!options.tsv && first + i > 0) {
                 report->out += '\n'; // between two puzzles
             }
-            if (!(options.fast ? SolveOneFast(task, options, *report) : SolveOne(task, options, *report))) {
+            if (options.explain || options.hint) {
+                ExplainOne(task, options, *report);
+            } else if (!(options.fast ? SolveOneFast(task, options, *report) : SolveOne(task, options, *report))) {
                 return;
             }
         }
@@ -676,10 +768,10 @@ void WaitForStopSignal(sigset_t set)
     std::_Exit(128 + signal);
 }
 
-int Run(const Options& options)
+// Before any other thread starts: Ctrl+C and SIGTERM go to the signal
+// thread from here on.
+void TakeStopSignals()
 {
-    Shared& state = State();
-
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr); // for every thread started from here on
     try {
@@ -689,6 +781,12 @@ int Run(const Options& options)
     } catch (const std::system_error&) {
         pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); // the signals end the process as they always did
     }
+}
+
+int Run(const Options& options)
+{
+    Shared& state = State();
+    TakeStopSignals();
 
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     if (!options.lines && jobs > options.files.size()) {
@@ -758,6 +856,96 @@ int Run(const Options& options)
     return all_solved ? 0 : 1;
 }
 
+// --generate: puzzle i is made from the i-th seed drawn from the seed,
+// whichever worker makes it, so the lines are the same whatever -j. The
+// workers take the puzzles in order, never more than a window ahead of the
+// printing, and each line is printed as soon as those before it are.
+int RunGenerate(const Options& options)
+{
+    Shared& state = State();
+    TakeStopSignals();
+    const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t seed =
+        options.seed ? *options.seed : (std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
+    const std::uint64_t total = options.generate;
+    unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    if (jobs > total) jobs = static_cast<unsigned>(total);
+    const std::uint64_t window = std::max<std::uint64_t>(16, std::uint64_t{4} * jobs);
+
+    std::uint64_t next = 0;                     // the next puzzle to take
+    std::deque<std::optional<GridDigits>> made; // of the puzzles printed, printed + 1...
+    std::uint64_t printed = 0;
+    const auto work = [&] {
+        for (;;) {
+            std::uint64_t index = 0;
+            {
+                std::unique_lock lock(state.report_mutex);
+                state.changed.wait(lock, [&] { return state.stop.load() || next - printed < window; });
+                if (state.stop.load() || next == total) return;
+                index = next++;
+            }
+            const std::optional<GridDigits> puzzle =
+                GeneratePuzzle(SeedOf(seed, index), options.level, options.symmetric, &state.stop);
+            if (!puzzle) return;
+            std::lock_guard lock(state.report_mutex);
+            const std::uint64_t slot = index - printed;
+            if (made.size() <= slot) made.resize(slot + 1);
+            made[slot] = *puzzle;
+            state.changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < jobs; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error& error) {
+            if (workers.empty()) {
+                std::fprintf(stderr, "vantrel-solve: cannot start a thread: %s\n", error.what());
+                return 1;
+            }
+            break;
+        }
+    }
+
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<long double>(options.timeout > 0 ? options.timeout : 0));
+    bool timed_out = false;
+    std::string line;
+    while (printed < total) {
+        {
+            std::unique_lock lock(state.report_mutex);
+            const auto ready = [&] { return state.signal != 0 || (!made.empty() && made.front()); };
+            if (options.timeout > 0) {
+                timed_out = !state.changed.wait_until(lock, deadline, ready);
+            } else {
+                state.changed.wait(lock, ready);
+            }
+            if (state.signal != 0) EndBySignal(state.signal);
+            if (timed_out) {
+                state.stop.store(true);
+                state.changed.notify_all();
+                break;
+            }
+            line = WritePuzzleLine(*made.front());
+            made.pop_front();
+            ++printed;
+            state.changed.notify_all(); // room for another puzzle
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+    for (std::thread& worker : workers) worker.join();
+    std::lock_guard lock(state.report_mutex);
+    if (state.signal != 0) return 128 + state.signal;
+    if (timed_out) {
+        std::fprintf(stderr, "vantrel-solve: --generate stopped at the timeout: %llu of %llu puzzles made\n",
+                     static_cast<unsigned long long>(printed), static_cast<unsigned long long>(total));
+        return 1;
+    }
+    return 0;
+}
+
 // A number of seconds above zero: digits with an optional fraction and
 // exponent, nothing else (no "inf", "nan" or hexadecimal).
 std::optional<long double> ParseSeconds(const std::string& text)
@@ -793,12 +981,78 @@ int UsageError(const std::string& problem)
     return 2;
 }
 
+// A bad value or combination of the options of the logic engine: the one
+// line says what is wrong.
+int OneLineUsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "vantrel-solve: %s (see vantrel-solve --help)\n", problem.c_str());
+    return 2;
+}
+
+// A whole number from 0 to 2^64 - 1, digits only.
+std::optional<std::uint64_t> ParseWhole(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<LogicLevel> ParseLevel(const std::string& text)
+{
+    std::string lower;
+    for (const char ch : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    constexpr std::pair<const char*, LogicLevel> Levels[] = {{"easy", LogicLevel::Easy},
+                                                             {"medium", LogicLevel::Medium},
+                                                             {"hard", LogicLevel::Hard},
+                                                             {"unfair", LogicLevel::Unfair},
+                                                             {"extreme", LogicLevel::Extreme}};
+    for (const auto& [name, level] : Levels) {
+        if (lower == name) return level;
+    }
+    return std::nullopt;
+}
+
+// The options of the logic engine that cannot go together; empty when all
+// can.
+std::optional<std::string> Conflict(const Options& options, bool level_given)
+{
+    if (options.generate == 0) {
+        if (level_given) return "--level needs --generate";
+        if (options.seed) return "--seed needs --generate";
+        if (options.symmetric) return "--symmetric needs --generate";
+    } else {
+        if (!options.files.empty()) return "--generate reads no file, not '" + options.files.front() + "'";
+        const std::pair<bool, const char*> others[] = {{options.tsv, "--tsv"},     {options.lines, "--lines"},
+                                                       {options.count, "--count"}, {options.fast, "--fast"},
+                                                       {options.rate, "--rate"},   {options.explain, "--explain"},
+                                                       {options.hint, "--hint"}};
+        for (const auto& [set, name] : others) {
+            if (set) return std::string("--generate cannot be used with ") + name;
+        }
+    }
+    if (options.explain && options.hint) return "--explain and --hint cannot be used together";
+    if (options.explain || options.hint) {
+        const char* mode = options.explain ? "--explain" : "--hint";
+        const std::pair<bool, const char*> others[] = {{options.tsv, "--tsv"},
+                                                       {options.count, "--count"},
+                                                       {options.fast, "--fast"},
+                                                       {options.timeout > 0, "--timeout"}};
+        for (const auto& [set, name] : others) {
+            if (set) return std::string(mode) + " cannot be used with " + name;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     bool in_options = true;
+    bool level_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // The value of an option, given as the next argument or joined to it.
@@ -821,6 +1075,40 @@ int main(int argc, char** argv)
             options.count = true;
         } else if (in_options && arg == "--fast") {
             options.fast = true;
+        } else if (in_options && arg == "--rate") {
+            options.rate = true;
+        } else if (in_options && arg == "--explain") {
+            options.explain = true;
+        } else if (in_options && arg == "--hint") {
+            options.hint = true;
+        } else if (in_options && arg == "--symmetric") {
+            options.symmetric = true;
+        } else if (in_options && (arg == "--generate" || arg.starts_with("--generate="))) {
+            const auto text = value("--generate", 11);
+            const auto count = text ? ParseWhole(*text) : std::nullopt;
+            if (!count || *count == 0) {
+                return OneLineUsageError(text
+                                             ? "--generate wants a whole number of puzzles above 0, not '" + *text + "'"
+                                             : "--generate wants a number of puzzles");
+            }
+            options.generate = *count;
+        } else if (in_options && (arg == "--level" || arg.starts_with("--level="))) {
+            const auto text = value("--level", 8);
+            const auto level = text ? ParseLevel(*text) : std::nullopt;
+            if (!level) {
+                return OneLineUsageError(std::string("--level wants easy, medium, hard, unfair or extreme") +
+                                         (text ? ", not '" + *text + "'" : std::string()));
+            }
+            options.level = *level;
+            level_given = true;
+        } else if (in_options && (arg == "--seed" || arg.starts_with("--seed="))) {
+            const auto text = value("--seed", 7);
+            const auto seed = text ? ParseWhole(*text) : std::nullopt;
+            if (!seed) {
+                return OneLineUsageError(std::string("--seed wants a whole number from 0 to 18446744073709551615") +
+                                         (text ? ", not '" + *text + "'" : std::string()));
+            }
+            options.seed = *seed;
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
             return 0;
@@ -849,6 +1137,10 @@ int main(int argc, char** argv)
             options.files.push_back(arg);
         }
     }
+    if (const std::optional<std::string> conflict = Conflict(options, level_given)) {
+        return OneLineUsageError(*conflict);
+    }
+    if (options.generate != 0) return RunGenerate(options);
     if (options.files.empty()) {
         return UsageError("no FILE to solve ('-' reads standard input)");
     }

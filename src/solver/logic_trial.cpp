@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The trial, the catalogue's last resort, in three tries:
+// - a contradiction: a candidate is supposed true and the singles that
+//   follow are placed until the grid breaks (a cell with no digit left, a
+//   digit with no place left in a house, a cell the only place of two
+//   digits): the candidate is false. Of the cells with the fewest digits
+//   that give one, the soonest contradiction is taken.
+// - a forcing chain: each digit of a cell, or each place of a digit in a
+//   house, is supposed in turn and its singles placed; what none of the
+//   suppositions leaves possible is false, since one of them is true.
+// - when neither gives anything, the cell with the fewest digits takes its
+//   digit from the solution, the only one the fast engine found: each of its
+//   other digits leaves the grid without a solution.
+#include <vector>
+
+#include "solver/logic_techniques.h"
+
+namespace {
+
+std::string Digit(int d)
+{
+    return std::string(1, static_cast<char>('0' + d));
+}
+
+// Where a supposition leads.
+struct Outcome {
+    bool broken = false;
+    std::string why;               // how the grid broke: "r4c5 has no digit left"
+    std::vector<Candidate> placed; // the singles that followed, in order
+};
+
+// Places the supposition and the singles that follow until the grid breaks,
+// none is left, or `bound` of them are placed. The singles are found a round
+// at a time, all those of the grid as it stands, and placed in cell order.
+Outcome Suppose(CandidateGrid& grid, int cell, int digit, std::size_t bound)
+{
+    Outcome out;
+    grid.Place(cell, digit);
+    const auto broke = [&](std::string why) {
+        out.broken = true;
+        out.why = std::move(why);
+        return out;
+    };
+    for (;;) {
+        std::uint16_t single_of[81];
+        CellSet singles;
+        for (const int c : grid.Unsolved()) {
+            const std::uint16_t digits = grid.Candidates(c);
+            if (digits == 0) return broke(CellName(c) + " has no digit left");
+            if (DigitCount(digits) == 1) {
+                singles.Add(c);
+                single_of[c] = digits;
+            }
+        }
+        for (int h = 0; h < 27; ++h) {
+            for (int d = 1; d <= 9; ++d) {
+                if (grid.Placed(h, d)) continue;
+                const CellSet where = grid.CellsOf(d) & HouseSet(h);
+                if (where.Empty()) return broke(HouseName(h) + " has no place for " + Digit(d));
+                if (where.Count() != 1) continue;
+                const int at = where.First();
+                if (singles.Has(at) && single_of[at] != (1u << d)) {
+                    return broke(CellName(at) + " is the only place for " + Digit(LowestDigit(single_of[at])) +
+                                 " and for " + Digit(d));
+                }
+                singles.Add(at);
+                single_of[at] = static_cast<std::uint16_t>(1u << d);
+            }
+        }
+        if (singles.Empty()) return out;
+        for (const int at : singles) {
+            const int value = LowestDigit(single_of[at]);
+            if (!grid.Has(at, value)) return broke(CellName(at) + " cannot be " + Digit(value) + " as well");
+            if (out.placed.size() >= bound) return out;
+            grid.Place(at, value);
+            out.placed.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(value)});
+        }
+    }
+}
+
+// "r1c7=3, r4c7=8, "
+std::string PlacedText(const std::vector<Candidate>& placed, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count && i < placed.size(); ++i) {
+        text += CellName(placed[i].cell) + "=" + Digit(placed[i].digit) + ", ";
+    }
+    return text;
+}
+
+// The bound on the singles that may follow a supposition: past it, a
+// contradiction is no longer one to follow on paper.
+constexpr std::size_t Bound = 40;
+
+std::optional<LogicStep> Contradiction(const CandidateGrid& grid, const LogicContext& context)
+{
+    std::optional<LogicStep> best;
+    std::size_t best_length = Bound + 1;
+    for (int count = 2; count <= 9 && !best; ++count) {
+        for (const int cell : grid.Unsolved()) {
+            const std::uint16_t digits = grid.Candidates(cell);
+            if (DigitCount(digits) != count) continue;
+            for (int d = 1; d <= 9 && best_length > 0; ++d) {
+                if ((digits >> d & 1) == 0) continue;
+                CandidateGrid trial = grid;
+                const Outcome out = Suppose(trial, cell, d, best_length - 1);
+                if (!out.broken) continue;
+                best_length = out.placed.size();
+                LogicStep step = MakeStep(Technique::Trial, CellSet::Of(cell), static_cast<std::uint16_t>(1u << d));
+                step.eliminations.push_back({static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(d)});
+                if (context.texts) {
+                    step.text = "Trial: if " + CellName(cell) + " were " + Digit(d) + ", then " +
+                                PlacedText(out.placed, out.placed.size()) + "and " + out.why + ": so " +
+                                CellName(cell) + " is not " + Digit(d);
+                }
+                best = std::move(step);
+            }
+            if (best_length == 0) break;
+        }
+    }
+    return best;
+}
+
+// The suppositions of a forcing chain: the digits of a cell, or the cells of
+// a digit in a house.
+struct Branches {
+    int count = 0;
+    Candidate at[9];
+    std::string name; // "r1c2 {37}", "4 in row 3"
+};
+
+// What follows from branches of which one is true: the candidates that no
+// branch leaves possible.
+std::optional<LogicStep> Force(const CandidateGrid& grid, const Branches& branches, const LogicContext& context)
+{
+    std::array<CellSet, 10> possible{}; // [digit] where some branch leaves it
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(static_cast<std::size_t>(branches.count));
+    for (int i = 0; i < branches.count; ++i) {
+        CandidateGrid trial = grid;
+        outcomes.push_back(Suppose(trial, branches.at[i].cell, branches.at[i].digit, 81));
+        if (outcomes.back().broken) continue;
+        for (int d = 1; d <= 9; ++d) possible[static_cast<std::size_t>(d)] |= trial.CellsOf(d);
+        for (const int cell : grid.Unsolved()) {
+            const int value = trial.Value(cell);
+            if (value != 0) possible[static_cast<std::size_t>(value)].Add(cell);
+        }
+    }
+    CellSet cells;
+    std::uint16_t digits = 0;
+    for (int i = 0; i < branches.count; ++i) {
+        cells.Add(branches.at[i].cell);
+        digits = static_cast<std::uint16_t>(digits | 1u << branches.at[i].digit);
+    }
+    LogicStep step = MakeStep(Technique::Trial, cells, digits);
+    for (int d = 1; d <= 9; ++d) AddEliminations(step, grid.CellsOf(d) & ~possible[static_cast<std::size_t>(d)], d);
+    if (step.eliminations.empty()) return std::nullopt;
+    if (context.texts) {
+        // Each branch up to where the first candidate taken is gone.
+        const Candidate first = step.eliminations.front();
+        std::string text = "Trial by forcing chain on " + branches.name + ": ";
+        for (int i = 0; i < branches.count; ++i) {
+            const Candidate& from = branches.at[i];
+            const Outcome& out = outcomes[static_cast<std::size_t>(i)];
+            text += i == 0 ? "if " : "; if ";
+            text += CellName(from.cell) + "=" + Digit(from.digit);
+            if (out.broken) {
+                text += ", then " + PlacedText(out.placed, out.placed.size()) + "and " + out.why;
+                continue;
+            }
+            const auto takes = [&](const Candidate& c) {
+                return (c.cell == first.cell && c.digit != first.digit) ||
+                       (c.digit == first.digit && Sees(c.cell, first.cell));
+            };
+            std::size_t upto = 0;
+            if (!takes(from)) {
+                while (upto < out.placed.size() && !takes(out.placed[upto])) ++upto;
+                ++upto;
+            }
+            if (upto > 0) {
+                std::string placed = PlacedText(out.placed, upto);
+                placed.resize(placed.size() - 2);
+                text += ", then " + placed;
+            }
+        }
+        text += "; either way " + EliminationText(step);
+        step.text = std::move(text);
+    }
+    return step;
+}
+
+std::optional<LogicStep> Forcing(const CandidateGrid& grid, const LogicContext& context)
+{
+    for (int count = 2; count <= 9; ++count) {
+        for (const int cell : grid.Unsolved()) {
+            const std::uint16_t digits = grid.Candidates(cell);
+            if (DigitCount(digits) != count) continue;
+            Branches branches;
+            for (int d = 1; d <= 9; ++d) {
+                if ((digits >> d & 1) != 0)
+                    branches.at[branches.count++] = {static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(d)};
+            }
+            if (context.texts) branches.name = CellName(cell) + " " + DigitSet(digits);
+            if (auto step = Force(grid, branches, context)) return step;
+        }
+        for (int h = 0; h < 27; ++h) {
+            for (int d = 1; d <= 9; ++d) {
+                const CellSet where = grid.CellsOf(d) & HouseSet(h);
+                if (where.Count() != count) continue;
+                Branches branches;
+                for (const int cell : where)
+                    branches.at[branches.count++] = {static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(d)};
+                if (context.texts) branches.name = Digit(d) + " in " + HouseName(h);
+                if (auto step = Force(grid, branches, context)) return step;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LogicStep> FindTrial(const CandidateGrid& grid, const LogicContext& context)
+{
+    if (auto step = Contradiction(grid, context)) return step;
+    if (auto step = Forcing(grid, context)) return step;
+    if (context.solution == nullptr) return std::nullopt;
+    int cell = -1;
+    for (const int c : grid.Unsolved()) {
+        if (cell < 0 || DigitCount(grid.Candidates(c)) < DigitCount(grid.Candidates(cell))) cell = c;
+    }
+    if (cell < 0) return std::nullopt;
+    const int digit = (*context.solution)[static_cast<std::size_t>(cell)];
+    LogicStep step = MakeStep(Technique::Trial, CellSet::Of(cell), grid.Candidates(cell));
+    step.placements.push_back({static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(digit)});
+    if (context.texts) {
+        step.text = "Trial by search: " + CellName(cell) + " is " + Digit(digit) + ": with any other of its digits, " +
+                    DigitList(static_cast<std::uint16_t>(grid.Candidates(cell) & ~(1u << digit))) +
+                    ", the grid has no solution";
+    }
+    return step;
+}
