@@ -35,7 +35,12 @@ constexpr const char* Keys = "Keys, with the controls open:\n"
                              "  Ctrl+Z, Ctrl+Y         undo and redo (also Ctrl+Shift+Z)\n"
                              "  Ctrl+C, Ctrl+V         copy the grid, paste a puzzle (also Shift+Insert)\n"
                              "  Ctrl+O Ctrl+S Ctrl+N   Open, Save, New\n"
-                             "  Return                 Ignation\n"
+                             "  Return                 Ignation; Escape stops a search\n"
+                             "  H                      a hint: its technique, then its cell and reason, then\n"
+                             "                         its digit dropped on the grid\n"
+                             "  V                      the verdict: how many solutions, and the level\n"
+                             "  Ctrl+G, Ctrl+1-5       a new puzzle: of the last level asked for (Medium at\n"
+                             "                         first), or Easy, Medium, Hard, Unfair, Extreme\n"
                              "  F1                     these keys, on the console";
 
 struct Options {

@@ -24,7 +24,8 @@ QString TfMain::WithNumber(std::string_view key, std::int64_t number)
 }
 
 TfMain::TfMain(std::uint32_t random_seed)
-    : TfLayeredForm(QStringLiteral("fMain"), layout::MainSize, platform::WindowRole::Main), random_(random_seed)
+    : TfLayeredForm(QStringLiteral("fMain"), layout::MainSize, platform::WindowRole::Main), random_(random_seed),
+      puzzle_seeds_(random_seed)
 {
     Window().SetCaption(QStringLiteral("Vantrel"));
     // Closing the main window ends the program at once, as the eye's double

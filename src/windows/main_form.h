@@ -17,6 +17,8 @@
 #include "render/layered_form.h"
 #include "solver/grid_history.h"
 #include "solver/grid_text.h"
+#include "solver/logic_generator.h"
+#include "solver/logic_solver.h"
 #include "solver/sudoku.h"
 #include "windows/layout.h"
 #include "windows/random.h"
@@ -211,6 +213,15 @@ private:
     // The keys of the command panel's buttons: a click on the button when it is lit.
     bool CommandKey(const platform::KeyEvent& key);
     void ShowKeys();
+    // The console reasons aloud (keys H, V, Ctrl+G and Ctrl+1 to Ctrl+5),
+    // while the grid takes input and the palette is lit.
+    bool ReasonsAllowed() const;
+    void ShowHint();
+    void ShowHintStage();
+    void ShowVerdict();
+    // A puzzle of the level (0 Easy to 4 Extreme; the last asked for when
+    // none is given), drawn as Open draws a file once it is made.
+    void MakePuzzle(std::optional<int> level);
     // The number dropped on a cell as a click there drops it: the beep, the
     // model, the drop window, and the change kept for undo when `record`.
     void DropOnCell(int col, int row, std::uint8_t number, bool record);
@@ -264,6 +275,18 @@ private:
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
     std::deque<TClearing> clearings_; // in the order they began
     GridHistory history_;
+    // The hint of a grid: the steps to its next digit, and how many times H
+    // was pressed on it.
+    struct Hint {
+        GridDigits grid{};
+        LogicSolve solve;
+        int presses = 0;
+    };
+    std::optional<Hint> hint_;
+    bool hint_asked_ = false;
+    bool making_puzzle_ = false;
+    int puzzle_level_ = 1; // Medium
+    SplitMix64 puzzle_seeds_;
     std::optional<std::string> pending_file_;
     int whole_grid_changes_ = 0; // nesting of ChangeWholeGrid
     // The reveal under way: how many of Resolved it has shown.

@@ -33,6 +33,23 @@ void TfMain::KeyDown(const platform::KeyEvent& key)
     }
     if (CommandKey(key)) return;
     if (!GridTakesInput()) return;
+    // The console reasons aloud.
+    const bool made_to_order = key.ctrl && character && key.character >= U'1' && key.character <= U'5';
+    if (!key.ctrl && (letter(U'h') || letter(U'v'))) {
+        if (!ReasonsAllowed()) return;
+        if (letter(U'h')) {
+            ShowHint();
+        } else {
+            ShowVerdict();
+        }
+        return;
+    }
+    if ((key.ctrl && letter(U'g')) || made_to_order) {
+        if (ReasonsAllowed()) {
+            MakePuzzle(made_to_order ? std::optional<int>(static_cast<int>(key.character - U'1')) : std::nullopt);
+        }
+        return;
+    }
     const bool redo = key.ctrl && (letter(U'y') || (letter(U'z') && key.shift));
     const bool undo = key.ctrl && !key.shift && letter(U'z');
     // Typing: a digit as its palette button and a click on the current cell;

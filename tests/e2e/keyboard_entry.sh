@@ -4,8 +4,8 @@
 # newspaper: digits, and the arrow keys over the empty cells, which place
 # nothing. The grid is read back from the screenshot: every given green,
 # every other cell empty, the current cell marked. Then three Ctrl+Z take
-# the last three digits back, three Ctrl+Y put them again, and a double
-# click on the eye ends the program.
+# the last three digits back, three Ctrl+Y put them again, H three times
+# drops the hint's digit, and a double click on the eye ends the program.
 #   keyboard_entry.sh VANTREL ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1
@@ -74,6 +74,22 @@ xdotool key --delay 700 ctrl+z ctrl+z ctrl+z
 e2e_poll 20 undone grid_is "$undone"
 xdotool key --delay 700 ctrl+y ctrl+y ctrl+y
 e2e_poll 20 redone grid_is "$puzzle"
+
+# H three times: the hint's digit lands green on the cell vantrel-solve
+# --hint names.
+solve=$(dirname "$vantrel")/../cli/vantrel-solve
+hint=$(echo "$puzzle" | "$solve" --lines --hint - | awk -F'\t' 'NR == 2 { print $3 }')
+[[ "$hint" =~ ^r([1-9])c([1-9])=([1-9])$ ]] || e2e_fail "vantrel-solve --hint gave '$hint'"
+hint_row=$((BASH_REMATCH[1] - 1)) hint_col=$((BASH_REMATCH[2] - 1))
+hinted=$(echo "$puzzle" | sed "s/./1/$((hint_row * 9 + hint_col + 1))")
+# (One press at a time: xdotool holds a key for half its delay, and a key
+# held past the server's autorepeat delay repeats.)
+for press in 1 2 3; do
+  xdotool key h
+  sleep 1.5
+done
+e2e_poll 20 hint-dropped grid_is "$hinted"
+e2e_log "ok: the hint's digit is on ($hint_col, $hint_row)"
 
 e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
 e2e_wait_exit 10

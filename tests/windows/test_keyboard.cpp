@@ -212,7 +212,9 @@ TEST_F(Keyboard, CommandKeysClickTheLitButton)
     Run("key F1");
     Settle();
     const std::string keys = ConsoleText();
-    for (const char* named : {"1-9", "Arrows", "Ctrl+Z undo", "Ctrl+Y redo", "Ctrl+O Open", "Return Ignation", "F1"}) {
+    // The whole list on one page of the console.
+    for (const char* named : {"Keys: 1-9", "Arrows", "Ctrl+Z undo", "Ctrl+Y redo", "Ctrl+O Open", "Return Ignation",
+                              "Esc stops it", "H hint, V verdict, F1", "Ctrl+G new puzzle, Ctrl+1-5"}) {
         EXPECT_NE(keys.find(named), std::string::npos) << named << " in\n" << keys;
     }
 }
