@@ -90,6 +90,8 @@ public:
 enum class WindowRole {
     Main,      // carries the caption, the taskbar entry and the icon
     Satellite, // no taskbar entry, never takes the focus from the main window
+    Effect,    // a satellite that takes no input at all: the pointer and the
+               // clicks reach whatever window lies below it
 };
 
 enum class CursorShape { Arrow, PointingHand, NoDrop, Drag, Cross };
@@ -156,7 +158,8 @@ public:
     virtual ~Desktop() = default;
 
     // A borderless per-pixel-alpha window showing only what it presents;
-    // clicks on its fully transparent pixels reach the window below.
+    // clicks on its fully transparent pixels reach the window below (on
+    // every pixel of an Effect).
     virtual std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
                                                                 WindowEvents* events) = 0;
 
