@@ -148,6 +148,9 @@ public:
     // Lines as laid out at the console's width (a wrapped line counts as
     // several, a last empty line does not).
     virtual int LineCount() const = 0;
+    // The lines `text` would take, laid out the same way; what the console
+    // shows does not change.
+    virtual int LineCountOf(const QString& text) const = 0;
     virtual PlatformWindow& Window() = 0;
     // The look, for the stage and screenshots.
     virtual QWidget& Content() = 0;
