@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/assertion.h"
 #include "platform/resource_store.h"
@@ -83,11 +85,26 @@ TfDisplay::~TfDisplay()
 
 void TfDisplay::Print(const QString& text, bool clear_first)
 {
+    const std::size_t before = PendingText.size();
     if (clear_first) {
         PendingText.push_back(ClearMark);
     }
     for (char32_t c : text.toUcs4()) {
         PendingText.push_back(c);
+    }
+    const std::size_t added = PendingText.size() - before;
+    if (added > 0) {
+        if (message_open_ && !messages_.empty()) {
+            messages_.back().left += added;
+        } else {
+            // A new message: what is queued before it is typed by the time
+            // it has waited CatchUpTime.
+            if (before > 0) {
+                deadlines_.push_back({before, platform::TheScheduler().Now() + CatchUpTime});
+            }
+            messages_.push_back({added, false});
+        }
+        message_open_ = true;
     }
     StartTimer();
 }
@@ -129,25 +146,90 @@ void TfDisplay::PrintTime(const QString& caption, long double seconds)
     PrintLine(caption + u' ' + line, false);
 }
 
+namespace {
+
+// A carriage return or line feed each make one line break.
+QString Typed(char32_t c)
+{
+    return (c == U'\r' || c == U'\n') ? QStringLiteral("\n") : QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
 void TfDisplay::Timer1Timer()
 {
     StopTimer();
-    if (PendingText.empty()) {
-        return;
+    message_open_ = false;
+    // Every page shows for a tick at least: a wipe waits for the next one.
+    const std::size_t quota = TickQuota();
+    for (std::size_t typed = 0; typed < quota && !PendingText.empty(); ++typed) {
+        if (typed > 0 && NextWipes()) {
+            break;
+        }
+        TypeNext();
     }
+    if (!PendingText.empty()) {
+        StartTimer();
+    }
+}
+
+std::size_t TfDisplay::TickQuota() const
+{
+    const double now = platform::TheScheduler().Now();
+    std::size_t quota = 1;
+    for (const Deadline& deadline : deadlines_) {
+        // The ticks left until it, this one included.
+        const double ticks = std::max(1.0, std::floor((deadline.due - now) / TypingInterval) + 1);
+        quota = std::max(quota, static_cast<std::size_t>(std::ceil(static_cast<double>(deadline.characters) / ticks)));
+    }
+    return quota;
+}
+
+bool TfDisplay::NextWipes() const
+{
+    return PendingText.front() == ClearMark || LineCount() > MaxLines || NextNeedsAPage();
+}
+
+bool TfDisplay::NextNeedsAPage() const
+{
+    if (!cursor_shown_ || messages_.empty() || messages_.front().begun) {
+        return false;
+    }
+    // The message up to its first wipe mark, as it would be typed, but for
+    // its last character: that one may start the ninth line.
+    QString part;
+    const std::size_t length = messages_.front().left;
+    for (std::size_t i = 0; i < length && PendingText[i] != ClearMark; ++i) {
+        part += Typed(PendingText[i]);
+    }
+    part.chop(1);
+    // A single line wipes where it wraps past the page, as it always has.
+    if (!part.contains(u'\n')) {
+        return false;
+    }
+    const QString cursor = QString::fromUcs4(&CursorMark, 1);
+    const QString here = text_.left(text_.size() - cursor.size()) + part + cursor;
+    return console_->LineCountOf(here) > MaxLines && console_->LineCountOf(part + cursor) <= MaxLines;
+}
+
+void TfDisplay::TypeNext()
+{
     const char32_t c = PendingText.front();
     const QString cursor = QString::fromUcs4(&CursorMark, 1);
+    const bool own_page = NextNeedsAPage();
+    if (!messages_.empty()) {
+        messages_.front().begun = true;
+    }
     if (c == ClearMark) {
         cursor_shown_ = true;
         SetMemoText(cursor);
     } else {
         QString text = text_;
-        if (LineCount() > MaxLines) {
+        if (own_page || LineCount() > MaxLines) {
             cursor_shown_ = true; // full: wipe, and this character starts the top line
             text = cursor;
         }
-        // A carriage return or line feed each make one line break.
-        const QString typed = (c == U'\r' || c == U'\n') ? QStringLiteral("\n") : QString::fromUcs4(&c, 1);
+        const QString typed = Typed(c);
         // Before the first wipe there is no cursor mark to type in front of.
         if (cursor_shown_) {
             text.insert(text.size() - cursor.size(), typed);
@@ -157,8 +239,15 @@ void TfDisplay::Timer1Timer()
         SetMemoText(text);
     }
     PendingText.pop_front();
-    if (!PendingText.empty()) {
-        StartTimer();
+    if (!messages_.empty() && --messages_.front().left == 0) {
+        messages_.pop_front();
+    }
+    // Each deadline counts from the front, the earliest the fewest.
+    for (Deadline& deadline : deadlines_) {
+        --deadline.characters;
+    }
+    while (!deadlines_.empty() && deadlines_.front().characters == 0) {
+        deadlines_.pop_front();
     }
 }
 

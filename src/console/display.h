@@ -2,6 +2,13 @@
 // The status console: a small stay-on-top window that types the program's
 // messages in green on black, one character every 50 ms, always followed by
 // the cursor mark. Other windows only queue text and return at once.
+//
+// What one moment queues (the texts queued between two typing ticks: one
+// handler's, such as the three lines of a solve's report) is a message. The
+// console keeps up with quick hands: a message never waits for more than
+// CatchUpTime of older text, which is typed faster when there is more; and
+// a message of several lines that fits on a page is not cut by the wipe of
+// a full page: the page is wiped before it instead.
 #pragma once
 
 #include <QPoint>
@@ -28,6 +35,9 @@ public:
     static constexpr std::uint32_t TypingInterval = 50; // ms per character
     // More displayed lines than this and the next character wipes first.
     static constexpr int MaxLines = 8;
+    // The longest a message waits for the text queued before it (ms): 40
+    // characters at the typing pace, more are typed faster.
+    static constexpr double CatchUpTime = 2000;
 
     // Has TheDesktop() make its text window (hidden); while it lives,
     // fDisplay points to it.
@@ -66,7 +76,28 @@ public:
     platform::PlatformWindow& Window() const { return console_->Window(); }
 
 private:
+    // A message still to type, whole or in part.
+    struct Message {
+        std::size_t left = 0; // its characters still in PendingText
+        bool begun = false;   // its first character is typed
+    };
+    // The first `characters` of PendingText are to be typed by `due` (the
+    // clock's ms): the text queued before a later message.
+    struct Deadline {
+        std::size_t characters = 0;
+        double due = 0;
+    };
+
     void Timer1Timer();
+    // How many characters this tick types: one, or more to meet a deadline.
+    std::size_t TickQuota() const;
+    // Whether typing the next character wipes the console first.
+    bool NextWipes() const;
+    // Whether the next message, begun now, would be cut by a full page's
+    // wipe and would fit on a page of its own.
+    bool NextNeedsAPage() const;
+    // Types the first character of PendingText.
+    void TypeNext();
     void StartTimer();
     void StopTimer();
     void SetMemoText(const QString& text);
@@ -74,6 +105,9 @@ private:
     std::unique_ptr<platform::TextConsole> console_;
     QString text_; // the console's text, lines separated by '\n'
     std::deque<char32_t> PendingText;
+    std::deque<Message> messages_;   // PendingText, message by message
+    std::deque<Deadline> deadlines_; // earliest first
+    bool message_open_ = false;      // no tick since the last Print: it adds to its message
     std::optional<platform::TimerId> Timer1;
     bool cursor_shown_ = false; // the text ends with CursorMark (after the first wipe)
 };

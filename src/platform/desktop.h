@@ -91,6 +91,8 @@ public:
 enum class WindowRole {
     Main,      // carries the caption, the taskbar entry and the icon
     Satellite, // no taskbar entry, never takes the focus from the main window
+    Effect,    // a satellite that takes no input at all: the pointer and the
+               // clicks reach whatever window lies below it
 };
 
 enum class CursorShape { Arrow, PointingHand, NoDrop, Drag, Cross };
@@ -147,6 +149,9 @@ public:
     // Lines as laid out at the console's width (a wrapped line counts as
     // several, a last empty line does not).
     virtual int LineCount() const = 0;
+    // The lines `text` would take, laid out the same way; what the console
+    // shows does not change.
+    virtual int LineCountOf(const QString& text) const = 0;
     virtual PlatformWindow& Window() = 0;
     // The look, for the stage and screenshots.
     virtual QWidget& Content() = 0;
@@ -157,7 +162,8 @@ public:
     virtual ~Desktop() = default;
 
     // A borderless per-pixel-alpha window showing only what it presents;
-    // clicks on its fully transparent pixels reach the window below.
+    // clicks on its fully transparent pixels reach the window below (on
+    // every pixel of an Effect).
     virtual std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
                                                                 WindowEvents* events) = 0;
 

@@ -26,4 +26,17 @@ QRegion OpaqueRegion(const QImage& surface, int min_alpha)
     return region;
 }
 
+LayeredShapes ShapesOf(const QImage& surface, bool compositing, bool takes_input)
+{
+    const QRegion pixels = OpaqueRegion(surface, compositing ? 1 : 128);
+    LayeredShapes shapes;
+    if (!compositing) {
+        shapes.shown = pixels;
+    }
+    if (takes_input) {
+        shapes.input = pixels;
+    }
+    return shapes;
+}
+
 } // namespace platform

@@ -107,17 +107,10 @@ Qt::CursorShape QtCursor(CursorShape shape)
     return Qt::ArrowCursor;
 }
 
-// The least alpha of a pixel in a window's shape. A compositor blends every
-// pixel with what lies below; without one the X server shows a pixel of the
-// shape as it is, and a faint shadow's pixels would show as a black band:
-// the shape then keeps only the pixels more opaque than not. Set from the
-// compositor's coming and going (GUI thread).
-int shape_min_alpha = 1;
-
-int ShapeMinAlpha(bool compositing)
-{
-    return compositing ? 1 : 128;
-}
+// Whether a compositor blends the windows with what lies below; the
+// windows' shapes follow it (see LayeredShapes). Set from the compositor's
+// coming and going (GUI thread).
+bool compositing = true;
 
 Qt::WindowFlags FlagsFor(WindowRole role)
 {
@@ -126,14 +119,16 @@ Qt::WindowFlags FlagsFor(WindowRole role)
         return Qt::Window | frameless;
     }
     // Tool windows owned by the main window: no taskbar entry, kept above it.
-    return Qt::Tool | frameless | Qt::WindowDoesNotAcceptFocus;
+    const Qt::WindowFlags satellite = Qt::Tool | frameless | Qt::WindowDoesNotAcceptFocus;
+    // An effect's input shape is empty (and Qt passes its events on).
+    return role == WindowRole::Effect ? satellite | Qt::WindowTransparentForInput : satellite;
 }
 
 // A top-level window that shows a presented surface and nothing else.
 class LayeredWidget : public QWidget {
 public:
     LayeredWidget(QWidget* parent, WindowRole role, WindowEvents* events)
-        : QWidget(parent, FlagsFor(role)), events_(events)
+        : QWidget(parent, FlagsFor(role)), events_(events), takes_input_(role != WindowRole::Effect)
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -155,20 +150,48 @@ public:
         update();
     }
 
-    // The shape from the image shown, for the compositor there is or not.
+    // The shapes from the image shown, for the compositor there is or not.
     void Reshape()
     {
-        QRegion region = OpaqueRegion(image_, shape_min_alpha);
-        if (region != mask_) {
-            mask_ = region;
-            // An empty mask would mean "no mask": keep one pixel off-screen.
-            setMask(mask_.isEmpty() ? QRegion(-1, -1, 1, 1) : mask_);
+        LayeredShapes shapes = ShapesOf(image_, compositing, takes_input_);
+        winId(); // the shapes are the X window's
+        if (shapes.input != input_) {
+            if (SetInputShape(windowHandle(), shapes.input)) {
+                input_ = shapes.input;
+            } else if (takes_input_ && !shapes.shown) {
+                // No input shapes here: the shown shape takes the mouse (an
+                // effect has Qt's flag).
+                shapes.shown = shapes.input;
+            }
+        }
+        if (shapes.shown != shown_) {
+            shown_ = shapes.shown;
+            if (!shown_) {
+                clearMask();
+            } else {
+                // An empty mask would mean "no mask": keep one pixel off-screen.
+                setMask(shown_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shown_);
+            }
         }
     }
 
 protected:
+    // A window manager copies our input shape onto the frame it puts around
+    // the window when the shape changes, not when it takes the window on:
+    // the shape is given again once the window shows (its first paint
+    // after the window manager has mapped it).
+    void showEvent(QShowEvent* e) override
+    {
+        input_pending_ = true;
+        QWidget::showEvent(e);
+    }
     void paintEvent(QPaintEvent*) override
     {
+        if (input_pending_) {
+            input_pending_ = false;
+            input_.reset();
+            Reshape();
+        }
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
@@ -246,9 +269,12 @@ private:
     }
 
     WindowEvents* events_;
+    bool takes_input_;
     QImage image_;
     std::uint8_t alpha_ = 255;
-    QRegion mask_;
+    std::optional<QRegion> shown_; // none: the whole window
+    std::optional<QRegion> input_; // none: not given yet
+    bool input_pending_ = false;   // shown, and not painted since
 };
 
 // Watches a window's widget for what the window manager does to it.
@@ -425,12 +451,12 @@ QtDesktop::QtDesktop()
     // A compositor may be started or stopped while the program runs: the
     // shapes follow (the X server tells no client by itself; asked twice a
     // second, a round trip each time).
-    shape_min_alpha = ShapeMinAlpha(CompositorRunning());
+    compositing = CompositorRunning();
     auto* compositor_watch = new QTimer(qApp);
     QObject::connect(compositor_watch, &QTimer::timeout, [] {
-        const int min_alpha = ShapeMinAlpha(CompositorRunning());
-        if (min_alpha == shape_min_alpha) return;
-        shape_min_alpha = min_alpha;
+        const bool now = CompositorRunning();
+        if (now == compositing) return;
+        compositing = now;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* layered = dynamic_cast<LayeredWidget*>(widget)) {
                 layered->Reshape();

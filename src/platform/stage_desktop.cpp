@@ -205,7 +205,9 @@ StageDesktop::VirtualWindow* StageDesktop::Hit(QPoint p) const
     const auto order = ZOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         VirtualWindow* window = *it;
-        if (!window->visible || !QRect(window->position, window->size).contains(p)) {
+        // An effect takes nothing: what lies below it gets the pointer.
+        if (!window->visible || window->role == WindowRole::Effect ||
+            !QRect(window->position, window->size).contains(p)) {
             continue;
         }
         const QPoint local = p - window->position;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated side of the desktop: a virtual screen on which windows are
 // composed by z-order with their constant alpha, and where clicks go to the
-// topmost window whose pixel there is not fully transparent, as on a real
-// compositing desktop. Dialog answers are scripted; reports, changes of the
+// topmost window whose pixel there is not fully transparent, effects left
+// out, as on a real compositing desktop. Dialog answers are scripted; reports, changes of the
 // cursor shown at the pointer and of the windows' stay-on-top state are
 // written to the transcript.
 #pragma once

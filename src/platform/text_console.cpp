@@ -26,6 +26,64 @@ void SetColour(QPalette& palette, QPalette::ColorRole role, const QColor& colour
     }
 }
 
+// The memo: read-only plain text in the console's font and colours,
+// wrapped at a fixed width.
+QTextEdit* MakeMemo(QWidget* frame, const QString& name, const TextConsoleLook& look)
+{
+    auto* memo = new QTextEdit(frame);
+    memo->setObjectName(name);
+    memo->setGeometry(1, 1, look.size.width() - 2, look.size.height() - 2);
+    memo->setFrameStyle(QFrame::NoFrame);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setReadOnly(true);
+    memo->setAcceptRichText(false);
+    memo->setUndoRedoEnabled(false);
+    memo->setTextInteractionFlags(Qt::NoTextInteraction);
+    memo->setFocusPolicy(Qt::NoFocus);
+    memo->setContextMenuPolicy(Qt::NoContextMenu);
+    memo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette memo_palette = memo->palette();
+    SetColour(memo_palette, QPalette::Base, look.background);
+    SetColour(memo_palette, QPalette::Window, look.background);
+    SetColour(memo_palette, QPalette::Text, look.text);
+    memo->setPalette(memo_palette);
+    memo->viewport()->setAutoFillBackground(true);
+    memo->setFont(look.font);
+    memo->document()->setDefaultFont(look.font);
+    memo->document()->setDocumentMargin(look.margin);
+    // Wrap at a fixed width rather than the viewport's: the viewport only
+    // learns its size when shown, and the line count must not wait for that.
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    memo->setLineWrapColumnOrWidth(look.size.width() - 2);
+    return memo;
+}
+
+void Fill(QTextEdit* memo, const QString& text, int line_height)
+{
+    memo->setPlainText(text);
+    QTextCursor all(memo->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(line_height, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(spacing);
+}
+
+int Lines(const QTextEdit* memo)
+{
+    QTextDocument* document = memo->document();
+    document->documentLayout()->documentSize(); // finishes the layout
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        lines += block.layout()->lineCount();
+    }
+    if (document->lastBlock().text().isEmpty()) {
+        lines -= document->lastBlock().layout()->lineCount(); // a last empty line does not count
+    }
+    return lines;
+}
+
 class WidgetTextConsole : public TextConsole {
 public:
     WidgetTextConsole(Desktop& desktop, const QString& name, const TextConsoleLook& look, WindowRole role)
@@ -42,33 +100,10 @@ public:
         frame->setFont(look.font);
         frame->setFocusPolicy(Qt::NoFocus);
 
-        memo_ = new QTextEdit(frame.get());
-        memo_->setObjectName(QStringLiteral("Memo1"));
-        memo_->setGeometry(1, 1, look.size.width() - 2, look.size.height() - 2);
-        memo_->setFrameStyle(QFrame::NoFrame);
-        memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setReadOnly(true);
-        memo_->setAcceptRichText(false);
-        memo_->setUndoRedoEnabled(false);
-        memo_->setTextInteractionFlags(Qt::NoTextInteraction);
-        memo_->setFocusPolicy(Qt::NoFocus);
-        memo_->setContextMenuPolicy(Qt::NoContextMenu);
-        memo_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPalette memo_palette = memo_->palette();
-        SetColour(memo_palette, QPalette::Base, look.background);
-        SetColour(memo_palette, QPalette::Window, look.background);
-        SetColour(memo_palette, QPalette::Text, look.text);
-        memo_->setPalette(memo_palette);
-        memo_->viewport()->setAutoFillBackground(true);
-        memo_->setFont(look.font);
-        memo_->document()->setDefaultFont(look.font);
-        memo_->document()->setDocumentMargin(look.margin);
-        // Wrap at a fixed width rather than the viewport's: the viewport only
-        // learns its size when shown, and the line count must not wait for that.
-        memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-        memo_->setLineWrapColumnOrWidth(look.size.width() - 2);
+        memo_ = MakeMemo(frame.get(), QStringLiteral("Memo1"), look);
+        // Lays out texts the console does not show: never shown itself.
+        ruler_ = MakeMemo(frame.get(), QStringLiteral("Ruler"), look);
+        ruler_->hide();
 
         frame->setEnabled(false); // no mouse or keyboard input
         frame->ensurePolished();
@@ -83,30 +118,13 @@ public:
         delete frame_.data();
     }
 
-    void SetText(const QString& text) override
-    {
-        memo_->setPlainText(text);
-        QTextCursor all(memo_->document());
-        all.select(QTextCursor::Document);
-        QTextBlockFormat spacing;
-        spacing.setLineHeight(line_height_, QTextBlockFormat::FixedHeight);
-        all.mergeBlockFormat(spacing);
-    }
-
+    void SetText(const QString& text) override { Fill(memo_, text, line_height_); }
     QString Text() const override { return memo_->toPlainText(); }
-
-    int LineCount() const override
+    int LineCount() const override { return Lines(memo_); }
+    int LineCountOf(const QString& text) const override
     {
-        QTextDocument* document = memo_->document();
-        document->documentLayout()->documentSize(); // finishes the layout
-        int lines = 0;
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            lines += block.layout()->lineCount();
-        }
-        if (document->lastBlock().text().isEmpty()) {
-            lines -= document->lastBlock().layout()->lineCount(); // a last empty line does not count
-        }
-        return lines;
+        Fill(ruler_, text, line_height_);
+        return Lines(ruler_);
     }
 
     PlatformWindow& Window() override { return *window_; }
@@ -117,7 +135,8 @@ private:
     // Ours, but the desktop may give it a Qt parent (the main window) that
     // could delete it first; it outlives window_, which shows it.
     QPointer<QWidget> frame_;
-    QTextEdit* memo_ = nullptr; // child of frame_
+    QTextEdit* memo_ = nullptr;  // child of frame_
+    QTextEdit* ruler_ = nullptr; // child of frame_, hidden
     std::unique_ptr<PlatformWindow> window_;
 };
 

@@ -2,11 +2,14 @@
 #include "platform/x11_server.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QWindow>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -75,6 +78,29 @@ bool LeftButtonHeld(QWindow* window)
                                 nullptr),
         &std::free);
     return reply && (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+}
+
+bool SetInputShape(QWindow* window, const QRegion& region)
+{
+    xcb_connection_t* connection = QtConnection();
+    if (!connection) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    if (!shape || !shape->present) {
+        return false;
+    }
+    std::vector<xcb_rectangle_t> rectangles; // none: the window takes nothing
+    rectangles.reserve(static_cast<std::size_t>(region.rectCount()));
+    for (const QRect& r : region) {
+        rectangles.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                              static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(window->winId()), 0, 0,
+                         static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+    xcb_flush(connection);
+    return true;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // leave the decision to the platform.
 #pragma once
 
+class QRegion;
 class QWindow;
 
 namespace platform {
@@ -18,5 +19,11 @@ bool CompositorRunning();
 // (a busy program) may come after its release; a window manager's move
 // started then would follow the pointer with no button held. True without X.
 bool LeftButtonHeld(QWindow* window);
+
+// Gives the window an input shape of its own: the pointer and the clicks
+// reach it on `region` (window coordinates) and, elsewhere, the window
+// below, whatever shape it shows. False, and nothing done, without X or
+// its SHAPE extension.
+bool SetInputShape(QWindow* window, const QRegion& region);
 
 } // namespace platform

@@ -60,12 +60,12 @@ void TfDropNumber::MoveAll(QPoint offset)
 }
 
 TfDropNumber::TfDropNumber(const TDropOutcome& drop, QRect cell_rect)
-    : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Satellite), drop_(drop)
+    : TfLayeredForm("fDropNumber", {ClientWidth, ClientHeight}, platform::WindowRole::Effect), drop_(drop)
 {
     const std::uint8_t number = drop.Number;
-    // The grid's cursor for a chosen digit: the pointer does not change
-    // when the window comes up under it.
-    SetFormCursor(platform::CursorShape::Cross);
+    // An effect: the pointer and the clicks go to the grid below, so the
+    // next cell can be clicked while the drop still plays; the pointer
+    // keeps the grid's cursor.
     CellWidth = cell_rect.width();
     CellHeight = cell_rect.height();
     const QRect placed = CenterRect(cell_rect, BoundsRect());

@@ -2,7 +2,8 @@
 // The drop effect: a short-lived window over a grid cell that zooms the big
 // digit down onto the cell and lets a ripple spread from it, or, for delete,
 // closes a ripple in on the cell. It releases itself when its last sequence
-// ends; several may be alive at once.
+// ends; several may be alive at once. It only shows: the pointer and the
+// clicks pass through it to the grid.
 #pragma once
 
 #include <QRect>

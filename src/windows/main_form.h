@@ -297,6 +297,7 @@ private:
     std::optional<QPoint> marked_cell_; // where the mark is drawn
     std::unique_ptr<Bitmap32> cell_marker_;
     std::array<CellLook, 81> cell_looks_{};
+    double shaken_at_ = -1e9; // the clock's ms at the last shake's start
 };
 
 static_assert(platform::UniqueIds(TfMain::IdNames));

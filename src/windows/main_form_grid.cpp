@@ -270,7 +270,14 @@ void TfMain::RenderGrid(TRenderMessage& msg)
             StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
-            // The window shakes with the explosion: up to 3 pixels.
+            // The window shakes with the explosion: up to 3 pixels. Explosions
+            // that overlap shake it as one: a report that comes within 35 ms
+            // of the last shake (another explosion's) adds none, or their
+            // pauses would hold this thread all the time and everything else,
+            // the console's typing and the next drops, would wait.
+            const double now = platform::TheScheduler().Now();
+            if (now - shaken_at_ < 35) break;
+            shaken_at_ = now;
             const int L = Left(), T = Top();
             const int shift = static_cast<int>(msg.Data / 10000);
             Window().Move(L + shift, T + shift);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,6 +174,125 @@ TEST(Console, KeepsItsPaceAndAPrintWhileTypingDoesNotRestartTheTick)
         EXPECT_EQ(rig.Shown(), want + kCursor) << "at " << rig.clock.Now() << " ms";
     }
     EXPECT_EQ(rig.clock.ActiveTimers(), 0u);
+}
+
+// Lines queued as quick hands make them, one drop line every `every` ms:
+// each line begins within CatchUpTime (and a tick) of being queued, however
+// much text came before it; none is lost, every line shows whole; and while
+// nothing waits that long, each character takes its own tick.
+TEST(Console, NoLineWaitsMuchLongerThanCatchUpTime)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        double every; // ms from one line to the next
+        bool at_pace; // one character a tick all along
+    };
+    const Case cases[] = {
+        {"each line typed before the next", 6, 1300, true},
+        {"a line queued behind another's 23 characters", 2, 60, true},
+        {"a line a second for a minute", 60, 1000, false},
+        {"quick hands: a line every 100 ms for 17 s", 170, 100, false},
+    };
+    const QString line = QStringLiteral("Dropping N\u00b05... Success");
+    for (const auto& [name, lines, every, at_pace] : cases) {
+        SCOPED_TRACE(name);
+        Rig rig;
+        rig.display->Print("", true);
+        rig.TypeAll();
+        std::vector<double> queued_at;
+        std::vector<std::size_t> starts_at; // characters queued before each line
+        std::size_t queued = 0;
+        std::vector<double> begun_at;
+        std::vector<QString> seen; // lines completed, in order
+        QStringList screen;
+        std::size_t most_in_a_tick = 0;
+        std::size_t typed_before = 0;
+        double tick_began = 0;
+        const auto look = [&] {
+            const std::size_t typed = queued - rig.display->PendingCount();
+            while (begun_at.size() < starts_at.size() && typed > starts_at[begun_at.size()]) {
+                begun_at.push_back(rig.clock.Now());
+            }
+            if (rig.clock.Now() >= tick_began + TfDisplay::TypingInterval) {
+                most_in_a_tick = std::max(most_in_a_tick, typed - typed_before);
+                typed_before = typed;
+                tick_began = rig.clock.Now();
+            }
+            QStringList shown = rig.Shown().split(u'\n');
+            shown.removeLast(); // the line being typed
+            if (shown.size() < screen.size() || shown.mid(0, screen.size()) != screen) screen.clear(); // wiped
+            for (qsizetype i = screen.size(); i < shown.size(); ++i) seen.push_back(shown[i]);
+            screen = shown;
+        };
+        for (int i = 0; i < lines; ++i) {
+            queued_at.push_back(rig.clock.Now());
+            starts_at.push_back(queued);
+            rig.display->PrintLine(line);
+            queued += static_cast<std::size_t>(line.size()) + 1;
+            for (double slept = 0; slept + 10 <= every; slept += 10) {
+                rig.clock.RunFor(10);
+                look();
+            }
+        }
+        while (rig.display->PendingCount() > 0) {
+            rig.clock.RunFor(10);
+            look();
+        }
+        look();
+        ASSERT_EQ(begun_at.size(), queued_at.size());
+        double longest = 0;
+        for (std::size_t i = 0; i < queued_at.size(); ++i) longest = std::max(longest, begun_at[i] - queued_at[i]);
+        EXPECT_LE(longest, TfDisplay::CatchUpTime + TfDisplay::TypingInterval + 10);
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(lines));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), line), lines) << "every line whole";
+        if (at_pace) {
+            EXPECT_EQ(most_in_a_tick, 1u);
+        }
+    }
+}
+
+// A report queued behind lines that leave it too little room is typed on a
+// page of its own, whole, rather than wiped halfway by the full page; with
+// room left it follows them. A single line and a message longer than a page
+// wipe where the page is full, as always.
+TEST(Console, KeepsAMessageOfSeveralLinesOnOnePage)
+{
+    const auto numbered = [](const char* what, int from, int to) {
+        QString text;
+        for (int i = from; i <= to; ++i) text += QStringLiteral("%1 %2\r").arg(QLatin1String(what)).arg(i);
+        return text;
+    };
+    const auto shown = [](const QString& typed) { return QString(typed).replace(u'\r', u'\n') + kCursor; };
+    const auto report = [](TfDisplay& display) { // as the solve queues it: three calls
+        display.PrintLine("SetValues count : 204");
+        display.PrintTime("Processing time :", 2.5e-6L);
+        display.PrintLine("Information completed");
+    };
+    const QString report_lines = "SetValues count : 204\rProcessing time : 2.50 \u00b5s\rInformation completed\r";
+    struct Case {
+        const char* name;
+        int before;                              // lines queued before
+        std::function<void(TfDisplay&)> message; // queued a tick later
+        QString want;                            // the page once all is typed
+    };
+    const Case cases[] = {
+        {"a report that fits under five lines", 5, report, shown(numbered("Line", 1, 5) + report_lines)},
+        {"a report after six lines", 6, report, shown(report_lines)},
+        {"a report after a full page", 8, report, shown(report_lines)},
+        {"a single line after a full page", 8, [](TfDisplay& d) { d.PrintLine("X"); }, shown("X\r")},
+        {"a message longer than a page", 2, [&](TfDisplay& d) { d.Print(numbered("Part", 1, 10), false); },
+         shown(numbered("Part", 7, 10))},
+    };
+    for (const auto& [name, before, message, want] : cases) {
+        SCOPED_TRACE(name);
+        Rig rig;
+        rig.display->Print(numbered("Line", 1, before), true);
+        rig.clock.RunFor(TfDisplay::TypingInterval + 10); // a tick between: two messages
+        message(*rig.display);
+        rig.TypeAll();
+        EXPECT_EQ(rig.Shown().toStdString(), want.toStdString());
+    }
 }
 
 TEST(Console, AWrappedLineCountsAsSeveralAndCanWipeMidLine)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The drop window under the simulated clock: the zoom onto the cell, the
-// ripples, the call to the main window, and the window releasing itself.
+// ripples, the call to the main window, and the window releasing itself;
+// then among the program's windows: clicks through it, ripples blending.
 #include <QImage>
 #include <algorithm>
 #include <memory>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "console/display.h"
+#include "render/ramp.h"
 #include "stage_kit.h"
 #include "windows/drop_number.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 namespace {
 
@@ -169,4 +172,127 @@ TEST_F(DropWindows, SeveralDropsLiveSideBySide)
     RunFor(800);
     EXPECT_EQ(DropsOnScreen(), 0);
     EXPECT_FALSE(Contains("report:"));
+}
+
+// The whole program with its door open and its controls lit: drops on the
+// grid among the other windows.
+class DropsOnTheGrid : public ProgramStage {
+protected:
+    DropsOnTheGrid() : ProgramStage(true) { }
+    void SetUp() override { Open(); }
+
+    // Up to the lit controls; `anew`: a new program first, for the next case
+    // of a table.
+    void Open(bool anew = false)
+    {
+        if (anew) {
+            program_.reset();
+            program_ = std::make_unique<Program>(0);
+            session.Clock().RunDue();
+        }
+        Settle(20000);
+        ClickPlay();
+        Settle(30000);
+        ASSERT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
+    }
+    // A cell on the screen.
+    QRect CellOnScreen(QPoint cell) const
+    {
+        return layout::Cell(cell.x(), cell.y()).translated(fMain->BoundsRect().topLeft());
+    }
+    void Drop(int number, QPoint cell)
+    {
+        Choose(number);
+        ClickCell(cell.x(), cell.y());
+    }
+};
+
+// The drop window only shows: a click on a cell that it covers, while its
+// digit zooms or its ripple spreads, goes to the grid, as the pointer does.
+TEST_F(DropsOnTheGrid, AClickUnderADropStillPlayingReachesTheGrid)
+{
+    struct Case {
+        const char* name;
+        int number;  // dropped on (4, 4) first: a digit, or 99 to clear the 5 put there
+        QPoint next; // the cell clicked next, with a 7
+        double after;
+    };
+    const Case cases[] = {
+        {"beside the zoom", 5, {5, 4}, 40},
+        {"two cells below the zoom", 5, {4, 6}, 120},
+        {"on the spreading ripple", 5, {3, 3}, 900},
+        {"beside the closing delete ripple", 99, {5, 5}, 120},
+    };
+    for (const auto& [name, number, next, after] : cases) {
+        SCOPED_TRACE(name);
+        if (&name != &cases[0].name) Open(true);
+        if (number == 99) {
+            Drop(5, {4, 4});
+            Settle();
+        }
+        const QImage before = session.Desktop().Compose();
+        Drop(number, {4, 4});
+        Choose(7);
+        RunFor(after);
+        const QPoint at = CellOnScreen(next).center();
+        ASSERT_NE(session.Desktop().Compose().pixel(at), before.pixel(at)) << "the drop shows there";
+        ClickCell(next.x(), next.y());
+        EXPECT_EQ(QPoint(fMain->Grid.Col, fMain->Grid.Row), next);
+        EXPECT_EQ(fMain->Grid.Cells(next.x(), next.y()), "7");
+        EXPECT_EQ(TfDropNumber::AliveCount(), 2);
+        Settle();
+        EXPECT_EQ(fMain->Sudoku().GetCell(next.x(), next.y()), 7);
+        EXPECT_FALSE(Contains("cursor fDropNumber"));
+    }
+}
+
+// Every frame of a ripple blends its green with the grid below: no pixel of
+// the drop window comes out darker or lighter than both, as it would if a
+// premultiplied colour were taken for a plain one, or the other way round.
+TEST_F(DropsOnTheGrid, EveryFrameOfARippleBlendsWithTheGridBelow)
+{
+    const QRgb ripple = qRgb(47, 168, 72); // WATERWAVE's green
+    struct Case {
+        const char* name;
+        int number;
+        QPoint cell;
+        int id; // the ripple's sequence
+    };
+    const Case cases[] = {
+        {"the ripple of a refused 5", 5, {3, 3}, TfDropNumber::idRipple},
+        {"the delete ripple", 99, {4, 4}, TfDropNumber::idDeleteRipple},
+    };
+    Drop(5, {4, 4}); // in the grid's centre box, beside a green box and a black one
+    Settle();
+    for (const auto& [name, number, cell, id] : cases) {
+        SCOPED_TRACE(name);
+        const QImage before = session.Desktop().Compose();
+        const QRect shown = CellOnScreen(cell);
+        const QRect window = CenterRect(shown, QRect(0, 0, TfDropNumber::ClientWidth, TfDropNumber::ClientHeight));
+        const Mark from = Here();
+        Drop(number, cell);
+        int frames = 0;
+        while (TfDropNumber::AliveCount() > 0) {
+            RunFor(10);
+            if (Events("fDropNumber", id, "rpStep", from).empty()) continue; // the zoom
+            const QImage frame = session.Desktop().Compose();
+            int off = 0;
+            for (int y = window.top(); y <= window.bottom(); ++y) {
+                for (int x = window.left(); x <= window.right(); ++x) {
+                    if (shown.contains(x, y)) continue;
+                    const QRgb seen = frame.pixel(x, y), under = before.pixel(x, y);
+                    for (const int shift : {16, 8, 0}) { // red, green, blue
+                        const auto channel = [shift](QRgb rgb) { return static_cast<int>((rgb >> shift) & 0xff); };
+                        const int low = std::min(channel(under), channel(ripple)) - 2;
+                        const int high = std::max(channel(under), channel(ripple)) + 2;
+                        off += channel(seen) < low || channel(seen) > high;
+                    }
+                }
+            }
+            ASSERT_EQ(off, 0) << "at " << Now() << " ms";
+            ++frames;
+        }
+        EXPECT_GE(frames, 40);
+        Settle();
+    }
 }
