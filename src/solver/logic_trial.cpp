@@ -11,6 +11,7 @@
 // - when neither gives anything, the cell with the fewest digits takes its
 //   digit from the solution, the only one the fast engine found: each of its
 //   other digits leaves the grid without a solution.
+#include <array>
 #include <vector>
 
 #include "solver/logic_techniques.h"
@@ -30,52 +31,62 @@ struct Outcome {
 };
 
 // Places the supposition and the singles that follow until the grid breaks,
-// none is left, or `bound` of them are placed. The singles are found a round
-// at a time, all those of the grid as it stands, and placed in cell order.
+// none is left, or `bound` of them are placed. A placement takes its digit
+// from its peers and its other digits from the cell: only the cells and
+// houses that lost something are looked at for a new single or a dead end,
+// and the singles are placed in the order they were found.
 Outcome Suppose(CandidateGrid& grid, int cell, int digit, std::size_t bound)
 {
     Outcome out;
-    grid.Place(cell, digit);
+    // A single may be found more than once, from its cell and its houses.
+    std::array<Candidate, 4 * 81 + 1> queue;
+    std::size_t head = 0, tail = 0;
     const auto broke = [&](std::string why) {
         out.broken = true;
         out.why = std::move(why);
-        return out;
+        return false;
     };
-    for (;;) {
-        std::uint16_t single_of[81];
-        CellSet singles;
-        for (const int c : grid.Unsolved()) {
-            const std::uint16_t digits = grid.Candidates(c);
-            if (digits == 0) return broke(CellName(c) + " has no digit left");
-            if (DigitCount(digits) == 1) {
-                singles.Add(c);
-                single_of[c] = digits;
-            }
+    const auto found = [&](int c, int d) {
+        if (tail < queue.size()) queue[tail++] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
+    };
+    // The houses of the cell where the digit may have lost its last places.
+    const auto check_houses = [&](int c, int d) {
+        for (const auto h : Logic.cell_house[static_cast<std::size_t>(c)]) {
+            if (grid.Placed(h, d)) continue;
+            const CellSet where = grid.CellsOf(d) & HouseSet(h);
+            if (where.Empty()) return broke(HouseName(h) + " has no place for " + Digit(d));
+            if (where.Count() == 1) found(where.First(), d);
         }
-        for (int h = 0; h < 27; ++h) {
-            for (int d = 1; d <= 9; ++d) {
-                if (grid.Placed(h, d)) continue;
-                const CellSet where = grid.CellsOf(d) & HouseSet(h);
-                if (where.Empty()) return broke(HouseName(h) + " has no place for " + Digit(d));
-                if (where.Count() != 1) continue;
-                const int at = where.First();
-                if (singles.Has(at) && single_of[at] != (1u << d)) {
-                    return broke(CellName(at) + " is the only place for " + Digit(LowestDigit(single_of[at])) +
-                                 " and for " + Digit(d));
-                }
-                singles.Add(at);
-                single_of[at] = static_cast<std::uint16_t>(1u << d);
-            }
+        return true;
+    };
+    const auto place = [&](int c, int d) {
+        const auto others = static_cast<std::uint16_t>(grid.Candidates(c) & ~(1u << d));
+        const CellSet lost = grid.CellsOf(d) & PeersOf(c);
+        grid.Place(c, d);
+        for (std::uint16_t rest = others; rest != 0; rest &= static_cast<std::uint16_t>(rest - 1)) {
+            if (!check_houses(c, LowestDigit(rest))) return false;
         }
-        if (singles.Empty()) return out;
-        for (const int at : singles) {
-            const int value = LowestDigit(single_of[at]);
-            if (!grid.Has(at, value)) return broke(CellName(at) + " cannot be " + Digit(value) + " as well");
-            if (out.placed.size() >= bound) return out;
-            grid.Place(at, value);
-            out.placed.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(value)});
+        for (const int peer : lost) {
+            const std::uint16_t left = grid.Candidates(peer);
+            if (left == 0) return broke(CellName(peer) + " has no digit left");
+            if (DigitCount(left) == 1) found(peer, LowestDigit(left));
+            if (!check_houses(peer, d)) return false;
         }
+        return true;
+    };
+    if (!place(cell, digit)) return out;
+    while (head < tail) {
+        const Candidate next = queue[head++];
+        if (grid.Value(next.cell) == next.digit) continue;
+        if (!grid.Has(next.cell, next.digit)) {
+            broke(CellName(next.cell) + " cannot be " + Digit(next.digit) + " as well");
+            return out;
+        }
+        if (out.placed.size() >= bound) return out;
+        out.placed.push_back(next);
+        if (!place(next.cell, next.digit)) return out;
     }
+    return out;
 }
 
 // "r1c7=3, r4c7=8, "
