@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The trial, the catalogue's last resort, in three tries:
+// The trial, the catalogue's last resort, in four tries:
 // - a contradiction: a candidate is supposed true and the singles that
 //   follow are placed until the grid breaks (a cell with no digit left, a
 //   digit with no place left in a house, a cell the only place of two
@@ -8,7 +8,9 @@
 // - a forcing chain: each digit of a cell, or each place of a digit in a
 //   house, is supposed in turn and its singles placed; what none of the
 //   suppositions leaves possible is false, since one of them is true.
-// - when neither gives anything, the cell with the fewest digits takes its
+// - a contradiction two suppositions deep: a candidate whose singles leave
+//   a cell of two digits, each of which breaks the grid in its turn.
+// - when none gives anything, the cell with the fewest digits takes its
 //   digit from the solution, the only one the fast engine found: each of its
 //   other digits leaves the grid without a solution.
 #include <array>
@@ -229,12 +231,71 @@ std::optional<LogicStep> Forcing(const CandidateGrid& grid, const LogicContext& 
     return std::nullopt;
 }
 
+// A contradiction two suppositions deep: a candidate whose singles leave a
+// cell of two digits each of which breaks the grid in its turn is false.
+std::optional<LogicStep> DoubleContradiction(const CandidateGrid& grid, const LogicContext& context)
+{
+    for (int count = 2; count <= 9; ++count) {
+        for (const int cell : grid.Unsolved()) {
+            const std::uint16_t digits = grid.Candidates(cell);
+            if (DigitCount(digits) != count) continue;
+            for (int d = 1; d <= 9; ++d) {
+                if ((digits >> d & 1) == 0) continue;
+                CandidateGrid first = grid;
+                const Outcome out = Suppose(first, cell, d, 81);
+                // A contradiction past the first try's bound is one too.
+                bool broken = out.broken;
+                int pivot = -1;
+                Outcome branches[2];
+                for (const int other : broken ? CellSet{} : first.Unsolved()) {
+                    const std::uint16_t two = first.Candidates(other);
+                    if (DigitCount(two) != 2) continue;
+                    bool both = true;
+                    for (int k = 0; k < 2 && both; ++k) {
+                        const int e =
+                            k == 0 ? LowestDigit(two) : LowestDigit(static_cast<std::uint16_t>(two & (two - 1)));
+                        CandidateGrid second = first;
+                        branches[k] = Suppose(second, other, e, 81);
+                        both = branches[k].broken;
+                    }
+                    if (both) {
+                        broken = true;
+                        pivot = other;
+                        break;
+                    }
+                }
+                if (!broken) continue;
+                LogicStep step = MakeStep(Technique::Trial, CellSet::Of(cell), static_cast<std::uint16_t>(1u << d));
+                step.eliminations.push_back({static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(d)});
+                if (context.texts) {
+                    std::string text = "Trial: if " + CellName(cell) + " were " + Digit(d) + ", then " +
+                                       PlacedText(out.placed, out.placed.size());
+                    if (pivot < 0) {
+                        text += "and " + out.why;
+                    } else {
+                        const std::uint16_t two = first.Candidates(pivot);
+                        const int e1 = LowestDigit(two), e2 = LowestDigit(static_cast<std::uint16_t>(two & (two - 1)));
+                        text += "and " + CellName(pivot) + " is " + Digit(e1) + " or " + Digit(e2) + ": with " +
+                                Digit(e1) + ", " + PlacedText(branches[0].placed, branches[0].placed.size()) + "and " +
+                                branches[0].why + "; with " + Digit(e2) + ", " +
+                                PlacedText(branches[1].placed, branches[1].placed.size()) + "and " + branches[1].why;
+                    }
+                    step.text = text + ": so " + CellName(cell) + " is not " + Digit(d);
+                }
+                return step;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<LogicStep> FindTrial(const CandidateGrid& grid, const LogicContext& context)
 {
     if (auto step = Contradiction(grid, context)) return step;
     if (auto step = Forcing(grid, context)) return step;
+    if (auto step = DoubleContradiction(grid, context)) return step;
     if (context.solution == nullptr) return std::nullopt;
     int cell = -1;
     for (const int c : grid.Unsolved()) {
