@@ -240,7 +240,8 @@ std::optional<LogicStep> Chain(Technique technique, const CandidateGrid& grid, c
     return step;
 }
 
-// An almost locked set: n cells of one house with n + 1 digits among them.
+// An almost locked set: n cells of one house with n + 1 digits among them
+// (n up to MaxAlsCells).
 struct Als {
     CellSet cells;
     std::uint16_t digits = 0;
@@ -250,7 +251,12 @@ struct Als {
     std::array<CellSet, 10> aimed{};    // [digit] the cells outside with the digit that see all of those
 };
 
-// Every subset of a house's open cells from `from` on, added to `cells`.
+// The most cells of a set: larger ones are seldom what a person spots, and
+// there are many of them.
+constexpr int MaxAlsCells = 5;
+
+// Every subset of a house's open cells from `from` on, added to `cells`, up
+// to MaxAlsCells.
 void CollectInHouse(const CandidateGrid& grid, const int* open, int n, int from, CellSet cells, std::uint16_t digits,
                     std::vector<CellSet>& found)
 {
@@ -260,7 +266,7 @@ void CollectInHouse(const CandidateGrid& grid, const int* open, int n, int from,
         const auto union_digits = static_cast<std::uint16_t>(digits | grid.Candidates(open[i]));
         const int count = more.Count();
         if (DigitCount(union_digits) == count + 1) found.push_back(more);
-        if (count + 1 < n) CollectInHouse(grid, open, n, i + 1, more, union_digits, found);
+        if (count + 1 < n && count < MaxAlsCells) CollectInHouse(grid, open, n, i + 1, more, union_digits, found);
     }
 }
 

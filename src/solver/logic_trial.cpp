@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The trial, the catalogue's last resort, in three tries:
+// The trial, the catalogue's last resort, in four tries:
 // - a contradiction: a candidate is supposed true and the singles that
 //   follow are placed until the grid breaks (a cell with no digit left, a
 //   digit with no place left in a house, a cell the only place of two
@@ -8,9 +8,12 @@
 // - a forcing chain: each digit of a cell, or each place of a digit in a
 //   house, is supposed in turn and its singles placed; what none of the
 //   suppositions leaves possible is false, since one of them is true.
-// - when neither gives anything, the cell with the fewest digits takes its
+// - a contradiction two suppositions deep: a candidate whose singles leave
+//   a cell of two digits, each of which breaks the grid in its turn.
+// - when none gives anything, the cell with the fewest digits takes its
 //   digit from the solution, the only one the fast engine found: each of its
 //   other digits leaves the grid without a solution.
+#include <array>
 #include <vector>
 
 #include "solver/logic_techniques.h"
@@ -30,52 +33,62 @@ struct Outcome {
 };
 
 // Places the supposition and the singles that follow until the grid breaks,
-// none is left, or `bound` of them are placed. The singles are found a round
-// at a time, all those of the grid as it stands, and placed in cell order.
+// none is left, or `bound` of them are placed. A placement takes its digit
+// from its peers and its other digits from the cell: only the cells and
+// houses that lost something are looked at for a new single or a dead end,
+// and the singles are placed in the order they were found.
 Outcome Suppose(CandidateGrid& grid, int cell, int digit, std::size_t bound)
 {
     Outcome out;
-    grid.Place(cell, digit);
+    // A single may be found more than once, from its cell and its houses.
+    std::array<Candidate, 4 * 81 + 1> queue;
+    std::size_t head = 0, tail = 0;
     const auto broke = [&](std::string why) {
         out.broken = true;
         out.why = std::move(why);
-        return out;
+        return false;
     };
-    for (;;) {
-        std::uint16_t single_of[81];
-        CellSet singles;
-        for (const int c : grid.Unsolved()) {
-            const std::uint16_t digits = grid.Candidates(c);
-            if (digits == 0) return broke(CellName(c) + " has no digit left");
-            if (DigitCount(digits) == 1) {
-                singles.Add(c);
-                single_of[c] = digits;
-            }
+    const auto found = [&](int c, int d) {
+        if (tail < queue.size()) queue[tail++] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
+    };
+    // The houses of the cell where the digit may have lost its last places.
+    const auto check_houses = [&](int c, int d) {
+        for (const auto h : Logic.cell_house[static_cast<std::size_t>(c)]) {
+            if (grid.Placed(h, d)) continue;
+            const CellSet where = grid.CellsOf(d) & HouseSet(h);
+            if (where.Empty()) return broke(HouseName(h) + " has no place for " + Digit(d));
+            if (where.Count() == 1) found(where.First(), d);
         }
-        for (int h = 0; h < 27; ++h) {
-            for (int d = 1; d <= 9; ++d) {
-                if (grid.Placed(h, d)) continue;
-                const CellSet where = grid.CellsOf(d) & HouseSet(h);
-                if (where.Empty()) return broke(HouseName(h) + " has no place for " + Digit(d));
-                if (where.Count() != 1) continue;
-                const int at = where.First();
-                if (singles.Has(at) && single_of[at] != (1u << d)) {
-                    return broke(CellName(at) + " is the only place for " + Digit(LowestDigit(single_of[at])) +
-                                 " and for " + Digit(d));
-                }
-                singles.Add(at);
-                single_of[at] = static_cast<std::uint16_t>(1u << d);
-            }
+        return true;
+    };
+    const auto place = [&](int c, int d) {
+        const auto others = static_cast<std::uint16_t>(grid.Candidates(c) & ~(1u << d));
+        const CellSet lost = grid.CellsOf(d) & PeersOf(c);
+        grid.Place(c, d);
+        for (std::uint16_t rest = others; rest != 0; rest &= static_cast<std::uint16_t>(rest - 1)) {
+            if (!check_houses(c, LowestDigit(rest))) return false;
         }
-        if (singles.Empty()) return out;
-        for (const int at : singles) {
-            const int value = LowestDigit(single_of[at]);
-            if (!grid.Has(at, value)) return broke(CellName(at) + " cannot be " + Digit(value) + " as well");
-            if (out.placed.size() >= bound) return out;
-            grid.Place(at, value);
-            out.placed.push_back({static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(value)});
+        for (const int peer : lost) {
+            const std::uint16_t left = grid.Candidates(peer);
+            if (left == 0) return broke(CellName(peer) + " has no digit left");
+            if (DigitCount(left) == 1) found(peer, LowestDigit(left));
+            if (!check_houses(peer, d)) return false;
         }
+        return true;
+    };
+    if (!place(cell, digit)) return out;
+    while (head < tail) {
+        const Candidate next = queue[head++];
+        if (grid.Value(next.cell) == next.digit) continue;
+        if (!grid.Has(next.cell, next.digit)) {
+            broke(CellName(next.cell) + " cannot be " + Digit(next.digit) + " as well");
+            return out;
+        }
+        if (out.placed.size() >= bound) return out;
+        out.placed.push_back(next);
+        if (!place(next.cell, next.digit)) return out;
     }
+    return out;
 }
 
 // "r1c7=3, r4c7=8, "
@@ -218,12 +231,71 @@ std::optional<LogicStep> Forcing(const CandidateGrid& grid, const LogicContext& 
     return std::nullopt;
 }
 
+// A contradiction two suppositions deep: a candidate whose singles leave a
+// cell of two digits each of which breaks the grid in its turn is false.
+std::optional<LogicStep> DoubleContradiction(const CandidateGrid& grid, const LogicContext& context)
+{
+    for (int count = 2; count <= 9; ++count) {
+        for (const int cell : grid.Unsolved()) {
+            const std::uint16_t digits = grid.Candidates(cell);
+            if (DigitCount(digits) != count) continue;
+            for (int d = 1; d <= 9; ++d) {
+                if ((digits >> d & 1) == 0) continue;
+                CandidateGrid first = grid;
+                const Outcome out = Suppose(first, cell, d, 81);
+                // A contradiction past the first try's bound is one too.
+                bool broken = out.broken;
+                int pivot = -1;
+                Outcome branches[2];
+                for (const int other : broken ? CellSet{} : first.Unsolved()) {
+                    const std::uint16_t two = first.Candidates(other);
+                    if (DigitCount(two) != 2) continue;
+                    bool both = true;
+                    for (int k = 0; k < 2 && both; ++k) {
+                        const int e =
+                            k == 0 ? LowestDigit(two) : LowestDigit(static_cast<std::uint16_t>(two & (two - 1)));
+                        CandidateGrid second = first;
+                        branches[k] = Suppose(second, other, e, 81);
+                        both = branches[k].broken;
+                    }
+                    if (both) {
+                        broken = true;
+                        pivot = other;
+                        break;
+                    }
+                }
+                if (!broken) continue;
+                LogicStep step = MakeStep(Technique::Trial, CellSet::Of(cell), static_cast<std::uint16_t>(1u << d));
+                step.eliminations.push_back({static_cast<std::uint8_t>(cell), static_cast<std::uint8_t>(d)});
+                if (context.texts) {
+                    std::string text = "Trial: if " + CellName(cell) + " were " + Digit(d) + ", then " +
+                                       PlacedText(out.placed, out.placed.size());
+                    if (pivot < 0) {
+                        text += "and " + out.why;
+                    } else {
+                        const std::uint16_t two = first.Candidates(pivot);
+                        const int e1 = LowestDigit(two), e2 = LowestDigit(static_cast<std::uint16_t>(two & (two - 1)));
+                        text += "and " + CellName(pivot) + " is " + Digit(e1) + " or " + Digit(e2) + ": with " +
+                                Digit(e1) + ", " + PlacedText(branches[0].placed, branches[0].placed.size()) + "and " +
+                                branches[0].why + "; with " + Digit(e2) + ", " +
+                                PlacedText(branches[1].placed, branches[1].placed.size()) + "and " + branches[1].why;
+                    }
+                    step.text = text + ": so " + CellName(cell) + " is not " + Digit(d);
+                }
+                return step;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<LogicStep> FindTrial(const CandidateGrid& grid, const LogicContext& context)
 {
     if (auto step = Contradiction(grid, context)) return step;
     if (auto step = Forcing(grid, context)) return step;
+    if (auto step = DoubleContradiction(grid, context)) return step;
     if (context.solution == nullptr) return std::nullopt;
     int cell = -1;
     for (const int c : grid.Unsolved()) {

@@ -202,12 +202,16 @@ TEST(LogicSolve, RatesByTheHardestTechniqueNeeded)
     int above_easy = 0;
     for (const GridDigits& puzzle : Collection("qqwing-expert")) above_easy += Rate(puzzle).level > LogicLevel::Easy;
     EXPECT_GT(above_easy, 0);
-    // The famous hard puzzles need the trial.
+    // The famous hard puzzles need the trial, and it shows its
+    // contradictions: at most one of its steps takes the solution's digit.
     for (const GridDigits& puzzle : Collection("famous")) {
         const Rating rating = Rate(puzzle);
         EXPECT_EQ(rating.level, LogicLevel::Extreme) << WritePuzzleLine(puzzle);
         EXPECT_EQ(rating.hardest, Technique::Trial);
         EXPECT_GT(rating.score, 5000);
+        int by_search = 0;
+        for (const LogicStep& step : SolvePath(puzzle).steps) by_search += step.text.starts_with("Trial by search");
+        EXPECT_LE(by_search, 1) << WritePuzzleLine(puzzle);
     }
 }
 

@@ -319,7 +319,7 @@ const std::vector<TechniqueCase> Cases = {
      {"r1c1=12", "r1c2=13", "r2c1=23", "r2c2=23"},
      "r1c1<>2",
      {"r2c2=123456789", "r1c1=123456789", "r1c2=123456789", "r2c1=123456789"},
-     "Trial: if r1c1 were 2, then r2c1=3, and r2c2 cannot be 3 as well: so r1c1 is not 2"},
+     "Trial: if r1c1 were 2, then r2c1=3, and r2c2 has no digit left: so r1c1 is not 2"},
 };
 
 class Techniques : public ::testing::TestWithParam<TechniqueCase> { };

@@ -14,6 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "solver/fast_solver.h"
+#include "solver/logic_generator.h"
+#include "solver/logic_solver.h"
+#include "solver/puzzle_text.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -561,7 +566,8 @@ TEST(VantrelSolve, HelpListsEveryOption)
     const SolveRun run = Solve("--help 2>/dev/null");
     EXPECT_EQ(run.status, 0);
     for (const std::string option :
-         {"--tsv", "--lines", "--count", "--timeout SECONDS", "-j N", "-h, --help", "--version"}) {
+         {"--tsv", "--lines", "--count", "--fast", "--rate", "--explain", "--hint", "--generate N", "--level LEVEL",
+          "--seed S", "--symmetric", "--timeout SECONDS", "-j N", "-h, --help", "--version"}) {
         EXPECT_NE(run.out.find("\n  " + option + " "), std::string::npos) << option << "\n" << run.out;
     }
     EXPECT_EQ(Solve("-h 2>/dev/null").out, run.out);
@@ -704,4 +710,242 @@ TEST(VantrelSolveFast, PrintsWhatAPipeHasGivenAndEndsOnASignal)
     close(writer);
     p.Write("head", head);
     EXPECT_EQ(Masked(run.text), Masked(Solve("--fast --lines --tsv - < " + p("head")).out));
+}
+
+namespace {
+
+GridDigits LineDigits(const std::string& line)
+{
+    return ReadPuzzleLine(line).digits;
+}
+
+// The rating as --rate --tsv gives it: level, score, hardest technique.
+std::string RatingFields(const std::string& line)
+{
+    const Rating rating = Rate(LineDigits(line));
+    return std::string(LevelName(rating.level)) + "\t" + std::to_string(rating.score) + "\t" +
+           InfoOf(rating.hardest).name;
+}
+
+std::string RatingLine(const std::string& line)
+{
+    const Rating rating = Rate(LineDigits(line));
+    return std::string("Level : ") + LevelName(rating.level) + " (" + std::to_string(rating.score) +
+           "), hardest: " + InfoOf(rating.hardest).name + "\n";
+}
+
+// A puzzle that needs more than singles: its rating names another technique.
+const std::string HardLine = "..6.3..2.2....7..39..6...7..4.7...1...1.2....38..........8.1....98...........59.4";
+
+// A one-line puzzle as the rows of a grid file: '0' for an empty cell.
+std::string GridFileDigits(std::string line)
+{
+    std::replace(line.begin(), line.end(), '.', '0');
+    return line;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(VantrelSolveLogic, RateAddsTheLevelTheScoreAndTheHardestTechnique)
+{
+    Puzzles p;
+    p.Write("unique", Puzzles::Grid(GridFileDigits(UniqueLine)));
+    p.Write("lines", UniqueLine + "\n" + HardLine + "\n" + EmptyLine + "\n" + StuckLine + "\n" + ClashLine + "\n");
+    ASSERT_NE(RatingFields(HardLine).substr(0, 4), "Easy");
+
+    // Fields 7 to 9, or 8 to 10 after the count.
+    const SolveRun tsv = Solve("--tsv --rate " + p("unique"));
+    EXPECT_EQ(tsv.status, 0);
+    EXPECT_TRUE(std::regex_match(Masked(tsv.out), std::regex(p("unique") + "\tvalid\tsolved\t[0-9]+\tX\t" +
+                                                             UniqueSolution + "\t" + RatingFields(UniqueLine) + "\n")))
+        << tsv.out;
+    const SolveRun counted = Solve("--tsv --count --rate " + p("unique"));
+    EXPECT_TRUE(std::regex_match(Masked(counted.out),
+                                 std::regex(".*\t" + UniqueSolution + "\t1\t" + RatingFields(UniqueLine) + "\n")))
+        << counted.out;
+
+    // The default output: the line after the grid, before the figures.
+    const SolveRun plain = Solve("--rate " + p("unique"));
+    EXPECT_EQ(Masked(plain.out), p("unique") + "\n" + GridRows(UniqueSolution) + RatingLine(UniqueLine) +
+                                     "SetValues count : " + Lines(Solve(p("unique")).out)[10].substr(18) +
+                                     "\nProcessing time : X\n");
+
+    // Collections, every engine, any number of jobs; no rating where there is
+    // not exactly one solution.
+    const std::string expected = p("lines") + ":1\tvalid\tsolved\t" + RatingFields(UniqueLine) + "\n" + p("lines") +
+                                 ":2\tvalid\tsolved\t" + RatingFields(HardLine) + "\n" + p("lines") +
+                                 ":3\tvalid\tsolved\t-\t-\t-\n" + p("lines") + ":4\tvalid\tunsolvable\t-\t-\t-\n" +
+                                 p("lines") + ":5\tinvalid\t-\t-\t-\t-\n";
+    static const std::regex figures("(\t(?:valid|invalid)\t[^\t\n]*)(?:\t[^\t\n]*){2}\t(?:[1-9]{81}|-)");
+    for (const std::string options : {"", "--fast ", "-j 3 ", "--fast -j 2 "}) {
+        const SolveRun run = Solve("--lines --tsv --rate " + options + p("lines"));
+        EXPECT_EQ(run.status, 1) << options;
+        EXPECT_EQ(std::regex_replace(run.out, figures, "$1"), expected) << options << run.out;
+    }
+    const SolveRun none = Solve("--lines --rate " + p("lines"));
+    EXPECT_NE(none.out.find(":3\n" + GridRows(EmptySolution) + "Level : none (more than one solution)\n"),
+              std::string::npos)
+        << none.out;
+    EXPECT_NE(none.out.find("no completion exists\nLevel : none (no solution)\n"), std::string::npos) << none.out;
+}
+
+TEST(VantrelSolveLogic, ExplainPrintsTheWholeSolveAStepALine)
+{
+    Puzzles p;
+    p.Write("hard", Puzzles::Grid(GridFileDigits(HardLine)));
+    const SolveRun run = Solve("--explain " + p("hard"));
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], p("hard"));
+    // STEP, TECHNIQUE, PLACED, ELIMINATED, TEXT; the steps are the engine's,
+    // and their placements fill the grid with its solution.
+    const LogicSolve solve = SolvePath(LineDigits(HardLine));
+    ASSERT_EQ(lines.size(), solve.steps.size() + 1);
+    static const std::regex step("([0-9]+)\t[A-Za-z0-9+ ()-]+\t(-|r[1-9]c[1-9]=[1-9]( r[1-9]c[1-9]=[1-9])*)\t"
+                                 "(-|r[1-9]c[1-9]<>[1-9]( r[1-9]c[1-9]<>[1-9])*)\t[^\t]+");
+    GridDigits grid = LineDigits(HardLine);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, step)) << lines[i];
+        EXPECT_EQ(std::stoul(m[1]), i);
+        EXPECT_EQ(lines[i], StepLine(static_cast<int>(i), solve.steps[i - 1]));
+        const std::string placed = m[2];
+        for (std::size_t at = 0; at + 5 <= placed.size(); at += 7) {
+            grid[static_cast<std::size_t>((placed[at + 1] - '1') * 9 + placed[at + 3] - '1')] =
+                static_cast<std::uint8_t>(placed[at + 5] - '0');
+        }
+    }
+    EXPECT_EQ(grid, SolveFast(LineDigits(HardLine), 1).solution);
+
+    // The first step only; with --rate the rating after the steps.
+    EXPECT_EQ(Solve("--hint " + p("hard")).out, lines[0] + "\n" + lines[1] + "\n");
+    EXPECT_EQ(Solve("--explain --rate " + p("hard")).out, run.out + RatingLine(HardLine));
+}
+
+TEST(VantrelSolveLogic, ExplainSaysWhyAGridHasNoSteps)
+{
+    Puzzles p;
+    const std::string solved = UniqueSolution;
+    p.Write("lines", EmptyLine + "\n" + StuckLine + "\n" + ClashLine + "\n" + solved + "\n" + UniqueLine + "\n");
+    const SolveRun run = Solve("--explain --lines " + p("lines"));
+    EXPECT_EQ(run.status, 1);
+    const std::string name = p("lines");
+    const std::string head = name + ":1\nthe grid has more than one solution\n\n" + name +
+                             ":2\nthe grid has no solution\n\n" + name + ":3\nnot a valid puzzle: the 1 at row 1, " +
+                             "column 2 conflicts with the 1 at row 1, column 1\n\n" + name +
+                             ":4\nthe grid is full\n\n" + name + ":5\n1\t";
+    EXPECT_EQ(run.out.substr(0, head.size()), head);
+    // The same bytes whatever the jobs, for --hint too.
+    for (const std::string mode : {"--explain", "--hint"}) {
+        const SolveRun one = Solve(mode + " --lines -j 1 " + p("lines") + " " + p("lines"));
+        EXPECT_EQ(Solve(mode + " --lines -j 4 " + p("lines") + " " + p("lines")).out, one.out) << mode;
+    }
+}
+
+TEST(VantrelSolveLogic, GenerateMakesMinimalPuzzlesOfTheLevelAsked)
+{
+    // The same lines from the same seed whatever the jobs: those of the
+    // generator, puzzle i from the seed's i-th.
+    const SolveRun any = Solve("--generate 2 --seed 2024");
+    EXPECT_EQ(any.status, 0);
+    EXPECT_EQ(any.out, ".4..3..1.7.6...........47.8.256.8..3.6.3.........291.........4.67...182.98.......\n"
+                       ".4...3......12....83.69........6......7...5..2...7.16...5.16.2.9..5..73......7.9.\n");
+    struct Case {
+        std::string options;
+        std::optional<LogicLevel> level;
+        bool symmetric;
+    };
+    const std::vector<Case> cases = {{"--level easy", LogicLevel::Easy, false},
+                                     {"--level=medium --symmetric", LogicLevel::Medium, true},
+                                     {"--level Hard", LogicLevel::Hard, false},
+                                     {"--level unfair", LogicLevel::Unfair, false},
+                                     {"--level extreme --symmetric", LogicLevel::Extreme, true}};
+    for (const Case& c : cases) {
+        const SolveRun run = Solve("--generate 4 --seed 11 -j 1 " + c.options);
+        EXPECT_EQ(run.status, 0) << c.options;
+        EXPECT_EQ(Solve("--generate=4 --seed=11 -j 3 " + c.options).out, run.out) << c.options;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 4u) << c.options;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(std::regex_match(lines[i], std::regex("[1-9.]{81}"))) << lines[i];
+            const GridDigits puzzle = LineDigits(lines[i]);
+            EXPECT_EQ(puzzle, *GeneratePuzzle(SeedOf(11, i), c.level, c.symmetric)) << lines[i];
+            EXPECT_EQ(SolveFast(puzzle, 2).verdict, Verdict::Unique) << lines[i];
+            EXPECT_EQ(Rate(puzzle).level, *c.level) << lines[i];
+            EXPECT_TRUE(IsMinimal(puzzle, c.symmetric)) << lines[i];
+        }
+    }
+    EXPECT_NE(Solve("--generate 2 --seed 12").out, any.out);
+}
+
+TEST(VantrelSolveLogic, RejectsBadValuesAndOptionsThatCannotGoTogether)
+{
+    Puzzles p;
+    p.Write("empty", "", true);
+    const std::string f = p("empty");
+    for (const std::string& args : std::vector<std::string>{"--generate 0",
+                                                            "--generate -3",
+                                                            "--generate x",
+                                                            "--generate 1.5",
+                                                            "--generate",
+                                                            "--generate=",
+                                                            "--generate 99999999999999999999",
+                                                            "--generate 2 --level bogus",
+                                                            "--generate 2 --level",
+                                                            "--generate 2 --seed x",
+                                                            "--generate 2 --seed -1",
+                                                            "--level hard " + f,
+                                                            "--seed 3 " + f,
+                                                            "--symmetric " + f,
+                                                            "--generate 2 " + f,
+                                                            "--generate 2 --rate",
+                                                            "--generate 2 --tsv",
+                                                            "--explain --hint " + f,
+                                                            "--explain --count " + f,
+                                                            "--hint --tsv " + f,
+                                                            "--explain --fast " + f,
+                                                            "--hint --timeout 1 " + f}) {
+        const SolveRun run = Solve(args);
+        EXPECT_EQ(run.status, 2) << args;
+        // One line.
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << args << "\n" << run.out;
+        EXPECT_TRUE(run.out.starts_with("vantrel-solve: --")) << args << "\n" << run.out;
+    }
+}
+
+TEST(VantrelSolveLogic, GenerateStopsAtTheTimeoutAndOnASignal)
+{
+    // Whole lines, those of the run that is not stopped, in order.
+    const auto expect_prefix = [](const std::string& text, std::uint64_t seed) {
+        const std::vector<std::string> lines = Lines(text);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i], WritePuzzleLine(*GeneratePuzzle(SeedOf(seed, i), LogicLevel::Extreme, false)));
+        }
+        return lines.size();
+    };
+    // The puzzles made by then, and on standard error, last, how many.
+    const SolveRun timed = Solve("--generate 100000 --level extreme --seed 5 -j 2 --timeout 0.3");
+    EXPECT_EQ(timed.status, 1);
+    const std::size_t end = timed.out.rfind("vantrel-solve: ");
+    ASSERT_NE(end, std::string::npos) << timed.out;
+    const std::size_t made = expect_prefix(timed.out.substr(0, end), 5);
+    EXPECT_EQ(timed.out.substr(end), "vantrel-solve: --generate stopped at the timeout: " + std::to_string(made) +
+                                         " of 100000 puzzles made\n");
+
+    Started run({"--generate", "100000", "--level", "extreme", "--seed", "6", "-j", "2"});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.ReadUntil("\n")) << run.text;
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(run.Finish(), 130);
+    EXPECT_GE(expect_prefix(run.text, 6), 1u);
+    EXPECT_EQ(run.text.back(), '\n');
 }
