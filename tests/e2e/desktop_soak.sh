@@ -14,10 +14,12 @@
 # drop's flying digit and the file dialogs (no message box, no error
 # report); no X error in its output; the console does not follow the
 # pointer with no button held; the six windows stay arranged around the
-# main window; its memory is flat: in a run of more than MIN_RUN_FOR_RSS
-# seconds, the last RSS is within RSS_GROWTH_MB of the RSS one minute in (a
-# fresh process each run, so each run is compared with its own first
-# minute). After each run, every file it saved is a whole grid.
+# main window; a dialog about to be answered has the keyboard focus and no
+# panel of the console above it, and goes once answered; its memory is
+# flat: in a run of more than MIN_RUN_FOR_RSS seconds, the last RSS is
+# within RSS_GROWTH_MB of the RSS one minute in (a fresh process each run,
+# so each run is compared with its own first minute). After each run, every
+# file it saved is a whole grid.
 #
 #   desktop_soak.sh VANTREL ARTIFACTS_DIR [MINUTES]
 # Without MINUTES, VANTREL_DESKTOP_SOAK_MINUTES gives them; none or 0 skips
@@ -484,6 +486,7 @@ answer_dialog() {
   title=$(dialog_title "$id")
   timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null
   sleep 0.3
+  check_dialog_ready "$id" "$title" || return 0
   rnd 3
   if [ $R = 0 ]; then
     act "$title: Escape"
@@ -506,6 +509,29 @@ answer_dialog() {
   if ! ds_wait_for $((10 * E2E_SLOWDOWN)) eval '! xdotool getwindowname '"$id"' >/dev/null 2>&1 || ! xwininfo -id '"$id"' 2>/dev/null | grep -q IsViewable'; then
     soak_fail "the dialog '$title' stayed open after it was answered"
   fi
+}
+
+# Before an answer is typed: the dialog has the keyboard focus (or what is
+# typed goes elsewhere and the dialog stays open) and no panel of the
+# console stands above it (or its fields and buttons lie under them).
+# False when the dialog has gone meanwhile (the program ended).
+check_dialog_ready() {
+  local id=$1 title=$2 focus role
+  if ! xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+    act "(the dialog '$title' went before its answer)"
+    return 1
+  fi
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  # (Or a question of the dialog's own, as whether to replace a file.)
+  [ "$focus" = "$id" ] || asked_title "$(dialog_title "$focus")" ||
+    soak_fail "the dialog '$title' does not have the keyboard focus after its activation (window $focus," \
+      "'$(xdotool getwindowname "$focus" 2>/dev/null)', has it; active: $(xdotool getactivewindow 2>/dev/null))"
+  for role in fHAL fDoor fDisplay fNumberButtons fCommandButtons; do
+    xwininfo -id "${win[$role]}" 2>/dev/null | grep -q IsViewable || continue
+    e2e_stands_above "${win[$role]}" "$id" &&
+      soak_fail "$role stands above the dialog '$title' (stacking from the bottom: $(e2e_stacking | tr '\n' ' '))"
+  done
+  return 0
 }
 
 do_activate_other() {

@@ -163,6 +163,23 @@ e2e_window() {
 # The ids of the program's shown windows.
 e2e_program_windows() { xdotool search --onlyvisible --class '^Vantrel$' 2>/dev/null || true; }
 
+# The window manager's stacking of the windows it manages, bottom to top,
+# one decimal id a line.
+e2e_stacking() {
+  local id
+  xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr ',' '\n' |
+    while read -r id; do [ -n "$id" ] && echo $((id)); done
+}
+
+# Whether window ABOVE stands higher than window BELOW in that stacking.
+e2e_stands_above() {
+  local order above below
+  order=$(e2e_stacking)
+  above=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+  below=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+  [ -n "$above" ] && [ -n "$below" ] && [ "$above" -gt "$below" ]
+}
+
 # "X Y" of a window's top-left corner on the screen.
 e2e_window_place() {
   xdotool getwindowgeometry "$1" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }'
