@@ -975,15 +975,8 @@ std::optional<unsigned> ParseJobs(const std::string& text)
     return static_cast<unsigned>(jobs);
 }
 
+// A usage error: one line that says what is wrong and points to --help.
 int UsageError(const std::string& problem)
-{
-    std::fprintf(stderr, "vantrel-solve: %s\nTry 'vantrel-solve --help' for more information.\n", problem.c_str());
-    return 2;
-}
-
-// A bad value or combination of the options of the logic engine: the one
-// line says what is wrong.
-int OneLineUsageError(const std::string& problem)
 {
     std::fprintf(stderr, "vantrel-solve: %s (see vantrel-solve --help)\n", problem.c_str());
     return 2;
@@ -1087,17 +1080,16 @@ int main(int argc, char** argv)
             const auto text = value("--generate", 11);
             const auto count = text ? ParseWhole(*text) : std::nullopt;
             if (!count || *count == 0) {
-                return OneLineUsageError(text
-                                             ? "--generate wants a whole number of puzzles above 0, not '" + *text + "'"
-                                             : "--generate wants a number of puzzles");
+                return UsageError(text ? "--generate wants a whole number of puzzles above 0, not '" + *text + "'"
+                                       : "--generate wants a number of puzzles");
             }
             options.generate = *count;
         } else if (in_options && (arg == "--level" || arg.starts_with("--level="))) {
             const auto text = value("--level", 8);
             const auto level = text ? ParseLevel(*text) : std::nullopt;
             if (!level) {
-                return OneLineUsageError(std::string("--level wants easy, medium, hard, unfair or extreme") +
-                                         (text ? ", not '" + *text + "'" : std::string()));
+                return UsageError(std::string("--level wants easy, medium, hard, unfair or extreme") +
+                                  (text ? ", not '" + *text + "'" : std::string()));
             }
             options.level = *level;
             level_given = true;
@@ -1105,8 +1097,8 @@ int main(int argc, char** argv)
             const auto text = value("--seed", 7);
             const auto seed = text ? ParseWhole(*text) : std::nullopt;
             if (!seed) {
-                return OneLineUsageError(std::string("--seed wants a whole number from 0 to 18446744073709551615") +
-                                         (text ? ", not '" + *text + "'" : std::string()));
+                return UsageError(std::string("--seed wants a whole number from 0 to 18446744073709551615") +
+                                  (text ? ", not '" + *text + "'" : std::string()));
             }
             options.seed = *seed;
         } else if (in_options && (arg == "--help" || arg == "-h")) {
@@ -1138,7 +1130,7 @@ int main(int argc, char** argv)
         }
     }
     if (const std::optional<std::string> conflict = Conflict(options, level_given)) {
-        return OneLineUsageError(*conflict);
+        return UsageError(*conflict);
     }
     if (options.generate != 0) return RunGenerate(options);
     if (options.files.empty()) {

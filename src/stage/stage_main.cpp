@@ -32,7 +32,7 @@ constexpr const char* Usage =
 
 int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "vantrel-stage: %s\nTry 'vantrel-stage --help' for more information.\n", problem.c_str());
+    std::fprintf(stderr, "vantrel-stage: %s (see vantrel-stage --help)\n", problem.c_str());
     return 2;
 }
 

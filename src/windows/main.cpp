@@ -50,7 +50,7 @@ struct Options {
 
 int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "vantrel: %s\nTry 'vantrel --help' for more information.\n", problem.c_str());
+    std::fprintf(stderr, "vantrel: %s (see vantrel --help)\n", problem.c_str());
     return 2;
 }
 

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The programs' own options in the usual GNU form: --help (a usage line, one
 # line per option) and --version on standard output with status 0, answered
-# without a display; an unknown option or a wrong operand: one line that
-# says what is wrong and one that points to --help on standard error, status
-# 2, nothing on standard output.
+# without a display; an unknown option or a wrong operand: one line on
+# standard error that says what is wrong and points to --help, status 2,
+# nothing on standard output.
 #   command_line.sh VERSION PROGRAM...
 # Each PROGRAM gets the common cases; those named below get their own too.
 set -uo pipefail
@@ -56,15 +56,14 @@ for program in "$@"; do
   expect "$program" 0 "^ +--version " "" -- --help
   expect "$program" 0 "^$name $version\$" "" -- --version
   expect "$program" 0 "GPL.*3 or later" "" -- --version
-  try_help="^Try '$name --help' for more information\.\$"
-  expect "$program" 2 "" "^$name: unknown option --no-such-option\$" -- --no-such-option
-  expect "$program" 2 "" "$try_help" -- --no-such-option
-  expect "$program" 2 "" "^$name: unknown option -x\$" -- -x
-  # Two lines, not the whole help.
+  see_help=" \\(see $name --help\\)\$"
+  expect "$program" 2 "" "^$name: unknown option --no-such-option$see_help" -- --no-such-option
+  expect "$program" 2 "" "^$name: unknown option -x$see_help" -- -x
+  # One line, not the whole help.
   timeout 20 "$program" -x 2>"$work/err" >/dev/null
-  if [ "$(wc -l <"$work/err")" != 2 ]; then
+  if [ "$(wc -l <"$work/err")" != 1 ]; then
     failed=1
-    echo "FAILED ($name -x): $(wc -l <"$work/err") lines on standard error, not 2" >&2
+    echo "FAILED ($name -x): $(wc -l <"$work/err") lines on standard error, not 1" >&2
   fi
 
   case $name in
@@ -72,7 +71,7 @@ for program in "$@"; do
     # One puzzle file at most; it and --mute need the display like no
     # option at all.
     expect "$program" 1 "" "^vantrel: no X display" -- puzzle.txt
-    expect "$program" 2 "" "^vantrel: one puzzle file at a time\$" -- a.txt b.txt
+    expect "$program" 2 "" "^vantrel: one puzzle file at a time$see_help" -- a.txt b.txt
     expect "$program" 0 "^ +--mute " "" -- --help
     expect "$program" 0 "^Keys, with the controls open:" "" -- --help
     expect "$program" 1 "" "^vantrel: no X display" -- --mute
@@ -85,8 +84,8 @@ for program in "$@"; do
   vantrel-stage)
     # Exactly one script; after "--" a name starting with a dash is one.
     expect "$program" 2 "" "^vantrel-stage: no SCRIPT to run" --
-    expect "$program" 2 "" "^vantrel-stage: one script at a time\$" -- a.stage b.stage
-    expect "$program" 2 "" "^vantrel-stage: cannot open -missing.stage\$" -- -- -missing.stage
+    expect "$program" 2 "" "^vantrel-stage: one script at a time$see_help" -- a.stage b.stage
+    expect "$program" 2 "" "^vantrel-stage: cannot open -missing.stage$see_help" -- -- -missing.stage
     ;;
   esac
 done

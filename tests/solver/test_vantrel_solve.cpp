@@ -225,7 +225,7 @@ TEST(VantrelSolve, ReportsUnreadableFilesAndUsageErrors)
     EXPECT_NE(missing.out.find("vantrel-solve: " + p("nope") + ": No such file or directory"), std::string::npos);
     EXPECT_NE(missing.out.find("SetValues count : 391"), std::string::npos) << "the other files are still solved";
 
-    // One line of what is wrong, one pointing to --help: not the whole help.
+    // One line: what is wrong, and a pointer to --help; not the whole help.
     struct Case {
         std::string args, said;
     };
@@ -236,7 +236,7 @@ TEST(VantrelSolve, ReportsUnreadableFilesAndUsageErrors)
          }) {
         const SolveRun run = Solve(args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_EQ(run.out, said + "\nTry 'vantrel-solve --help' for more information.\n") << args;
+        EXPECT_EQ(run.out, said + " (see vantrel-solve --help)\n") << args;
     }
 }
 
@@ -331,7 +331,7 @@ TEST(VantrelSolve, RejectsBadTimeoutsAndJobCounts)
                   std::string::npos)
             << args << "\n"
             << run.out;
-        EXPECT_NE(run.out.find("Try 'vantrel-solve --help'"), std::string::npos) << args;
+        EXPECT_NE(run.out.find(" (see vantrel-solve --help)\n"), std::string::npos) << args;
         EXPECT_EQ(run.out.find("usage: vantrel-solve"), std::string::npos) << args;
     }
 }
