@@ -192,6 +192,7 @@ private:
     // Drops between their steps, in the order their messages come: the cue
     // posted, the sound started, the digit's showing step started.
     std::deque<TDropOutcome> cued_drops_, sounding_drops_, showing_drops_;
+    double shaken_at_ = -1e9; // the clock's ms at the last shake's start
 };
 
 static_assert(platform::UniqueIds(TfMain::IdNames));

@@ -16,6 +16,10 @@
 
 namespace {
 
+// A level report closer than this (ms) to the window's last shake, another
+// explosion's, adds no shake: one explosion reports every 40 ms.
+constexpr double ShakeGap = 35;
+
 QRect Spanning(QPoint a, QPoint b)
 {
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
@@ -251,7 +255,13 @@ void TfMain::RenderGrid(TRenderMessage& msg)
             StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
-            // The window shakes with the explosion: up to 3 pixels.
+            // The window shakes with the explosion: up to 3 pixels. Explosions
+            // that overlap shake it as one, or their pauses would hold this
+            // thread all the time and everything else, the console's typing
+            // and the next drops, would wait.
+            const double now = platform::TheScheduler().Now();
+            if (now - shaken_at_ < ShakeGap) break;
+            shaken_at_ = now;
             const int L = Left(), T = Top();
             const int shift = static_cast<int>(msg.Data / 10000);
             Window().Move(L + shift, T + shift);
