@@ -17,6 +17,10 @@
 
 namespace {
 
+// A level report closer than this (ms) to the window's last shake, another
+// explosion's, adds no shake: one explosion reports every 40 ms.
+constexpr double ShakeGap = 35;
+
 QRect Spanning(QPoint a, QPoint b)
 {
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
@@ -271,12 +275,11 @@ void TfMain::RenderGrid(TRenderMessage& msg)
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
             // The window shakes with the explosion: up to 3 pixels. Explosions
-            // that overlap shake it as one: a report that comes within 35 ms
-            // of the last shake (another explosion's) adds none, or their
-            // pauses would hold this thread all the time and everything else,
-            // the console's typing and the next drops, would wait.
+            // that overlap shake it as one, or their pauses would hold this
+            // thread all the time and everything else, the console's typing
+            // and the next drops, would wait.
             const double now = platform::TheScheduler().Now();
-            if (now - shaken_at_ < 35) break;
+            if (now - shaken_at_ < ShakeGap) break;
             shaken_at_ = now;
             const int L = Left(), T = Top();
             const int shift = static_cast<int>(msg.Data / 10000);
