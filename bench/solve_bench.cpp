@@ -18,8 +18,12 @@ struct Puzzle {
 };
 
 // The heaviest of 3,000 random puzzles of 20 to 26 givens for this search
-// (tens of millions of placements), a typical one, the empty grid, and the
-// endless no-solution grid below with one given more (no solution either).
+// (tens of millions of placements), a typical one, the empty grid, the
+// endless no-solution grid below with one given more (no solution either),
+// and two grids whose first box has a digit that can go nowhere (a 3, a 5):
+// the search completes the rows above the box's last empty cell again and
+// again, and that cell's row ends at once or after one digit, the hardest
+// case for a search that works a row at a time.
 constexpr Puzzle Puzzles[] = {
     {"empty", "000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
     {"typical", "400000500000000000005000006150024700000000240800000050500240609006007002084060070"},
@@ -27,6 +31,8 @@ constexpr Puzzle Puzzles[] = {
     {"heavy-31M", "070000000060097000000026000807002000000781000000003080002800000000260000390070500"},
     {"heavy-66M", "000070000007010000000000000000003816000020004070100050000000620000006700605000109"},
     {"heavy-276M", "000005080000601043000000020010500000000106000300000005530000061000000004000000000"},
+    {"pigeonhole-10M", "000000300000300000270000000003000000000000000000000000000000000000000000000000000"},
+    {"pigeonhole-93M", "000000500000050000006000000000000000500000000000000000050000000000000000000000000"},
 };
 
 // Searches of billions of placements, measured over their first five

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -127,14 +129,23 @@ namespace {
 // - A row at a time. While a row is being filled only the row's own digits
 //   change: what its column and box leave a cell stays as it is (a cell of
 //   the same row and box is kept apart by the row already). So a cell's
-//   candidates are one AND of a mask worked out on entering the row with the
-//   digits the row still lacks, kept in a register. A finished row is
-//   written into its columns and boxes, the rows below are searched, and the
-//   row is taken back.
+//   candidates are one AND of a mask worked out for the row with the digits
+//   the row still lacks, kept in a register. The masks are worked out three
+//   cells at a time, as the search first gets there: a row that fails in
+//   its first box, as the rows under a box with a digit that can go nowhere
+//   do, never works out the others.
+// - Each row finds the columns and boxes it works with in a level of its
+//   own. A finished row writes the next row's level from its own, four
+//   16-bit masks to a 64-bit word, and the rows below are searched; its own
+//   level is as it was, so nothing is taken back.
 // - The next cell's candidates are worked out as a digit is placed. When
 //   there are none, the placement is counted and the next digit tried at
 //   once, without the step forward and back: about a third of all
-//   placements end so.
+//   placements end so. A row's last cell looks so at the next row's first
+//   empty cell: a next row that would fail before placing anything is not
+//   entered. Where a box has a digit that can go nowhere, nearly every
+//   completion of the rows above its last empty cell ends so, and entering
+//   that row would cost more than all the placements above it.
 // - What lies below a row depends only on the columns and the band's boxes
 //   as the row finds them, and the same ones come back by other paths (two
 //   rows trading digits in the same columns). A long search remembers the
@@ -142,26 +153,47 @@ namespace {
 //   the row is reached that way again (RowMemory).
 // The control is looked at every 65,536 placements, except after the one
 // that completes the grid, as the search always has; placements counted at
-// once pass their multiples of 65,536 as if made one by one.
+// once pass their multiples of 65,536 as if made one by one, each with its
+// look.
 class RowByRowSearch {
 public:
     RowByRowSearch(const TSudoku& sudoku, const SearchControl& control, long double started)
         : control_(control), started_(started), wanted_(control.solutions > 1 ? control.solutions : 1)
     {
+        Level givens{};
         for (int i = 0; i < 9; ++i) {
-            col_free_[i] = sudoku.ColFree[i + 1];
-            box_free_[i] = sudoku.BoxFree[i + 1];
+            givens.cols[i] = sudoku.ColFree[i + 1];
+            givens.boxes[BoxLane(i)] = sudoku.BoxFree[i + 1];
         }
+        levels_.fill(givens);
         for (int r = 0; r < 9; ++r) {
             RowCells& row = rows_[r];
             row.lacks = sudoku.RowFree[r + 1];
             for (int c = 0; c < 9; ++c) {
                 if (sudoku.Cells[r * 9 + c].Value == 0) {
                     row.col[row.count] = static_cast<std::uint8_t>(c);
-                    row.box[row.count] = static_cast<std::uint8_t>(c / 3 + (r / 3) * 3);
+                    row.box[row.count] = static_cast<std::uint8_t>(BoxLane(c / 3 + (r / 3) * 3));
                     ++row.count;
                     if (first_row_ < 0) first_row_ = r;
                     last_row_ = r;
+                }
+            }
+        }
+        for (int r = 0; r < 9; ++r) {
+            RowCells& row = rows_[r];
+            row.ahead.fill(NoColumn);
+            int next = r + 1;
+            while (next < 9 && rows_[next].count == 0) ++next;
+            row.next = static_cast<std::uint8_t>(next);
+            if (next == 9) continue;
+            // The columns of this row whose digits the next row's first
+            // empty cell cannot take: its own, and in the same band its box's.
+            const int column = rows_[next].col[0];
+            int a = 0;
+            for (int k = 0; k < row.count; ++k) {
+                const int c = row.col[k];
+                if (c == column || (next / 3 == r / 3 && c / 3 == column / 3)) {
+                    row.ahead[a++] = static_cast<std::uint8_t>(c);
                 }
             }
         }
@@ -181,7 +213,7 @@ public:
     std::uint8_t SolutionDigit(int r, int k) const
     {
         const auto& solution = wanted_ > 1 ? first_ : placed_;
-        return static_cast<std::uint8_t>(std::countr_zero(unsigned{solution[r][k]}));
+        return static_cast<std::uint8_t>(std::countr_zero(unsigned{solution[r][rows_[r].col[k]]}));
     }
 
     int EmptyCount(int r) const { return rows_[r].count; }
@@ -192,11 +224,37 @@ private:
 
     using Masks = std::array<std::uint16_t, 9>;
 
+    // Masks of nine digits in 16-bit lanes, four to a 64-bit word, so that a
+    // row's digits go into its columns and boxes a word at a time.
+    using Lanes = std::array<std::uint16_t, 12>;
+
+    static constexpr int NoColumn = 9; // a lane that stays 0
+
+    // The lane of box b (0..8): a band's boxes share a word.
+    static constexpr int BoxLane(int b) { return b / 3 * 4 + b % 3; }
+
+    static std::uint64_t Word(const Lanes& lanes, int w)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, &lanes[w * 4], sizeof word);
+        return word;
+    }
+
+    static void SetWord(Lanes& lanes, int w, std::uint64_t word) { std::memcpy(&lanes[w * 4], &word, sizeof word); }
+
+    // The digits still free in each column and box as a row finds them.
+    struct Level {
+        Lanes cols{};
+        Lanes boxes{};
+    };
+
     struct RowCells {
-        int count = 0;                     // empty cells, left to right:
-        std::array<std::uint8_t, 9> col{}; // their columns
-        std::array<std::uint8_t, 9> box{}; // and boxes, 0..8
-        std::uint16_t lacks = 0;           // the digits the givens leave the row
+        int count = 0;                       // empty cells, left to right:
+        std::array<std::uint8_t, 9> col{};   // their columns
+        std::array<std::uint8_t, 9> box{};   // and the lanes of their boxes
+        std::uint16_t lacks = 0;             // the digits the givens leave the row
+        std::uint8_t next = 9;               // the next row with an empty cell, 9 for none
+        std::array<std::uint8_t, 3> ahead{}; // columns whose digits its first one cannot take
     };
 
     static constexpr std::int64_t LookMask = (std::int64_t{1} << 16) - 1;
@@ -214,7 +272,7 @@ private:
             return Outcome::Failed;
         } else {
             if (rows_[R].count == 0) return EnterRow<R + 1>();
-            if (known_.empty() || R == first_row_ || !memory_[R].Worth()) return SearchRow<R>();
+            if (!memory_[R].Worth()) return SearchRow<R>();
             return SearchRowOnce<R>();
         }
     }
@@ -223,10 +281,11 @@ private:
     // and boxes as they are now and nothing below.
     template <int R> Outcome SearchRowOnce()
     {
+        const Level& level = levels_[R];
         std::uint64_t key_low = 0, key_high = R + 1;
-        for (int c = 0; c < 7; ++c) key_low = key_low << 9 | col_free_[c] >> 1;
-        for (int c = 7; c < 9; ++c) key_high = key_high << 9 | col_free_[c] >> 1;
-        for (int b = R / 3 * 3; b < R / 3 * 3 + 3; ++b) key_high = key_high << 9 | box_free_[b] >> 1;
+        for (int c = 0; c < 7; ++c) key_low = key_low << 9 | level.cols[c] >> 1;
+        for (int c = 7; c < 9; ++c) key_high = key_high << 9 | level.cols[c] >> 1;
+        for (int b = R / 3 * 4; b < R / 3 * 4 + 3; ++b) key_high = key_high << 9 | level.boxes[b] >> 1;
         const std::uint64_t hash = key_low * 0x9E3779B97F4A7C15ull ^ key_high * 0xC2B2AE3D27D4EB4Full;
         KnownRow& known = known_[(hash ^ hash >> 32) & (known_.size() - 1)];
         if (known.key_low == key_low && known.key_high == key_high) {
@@ -245,10 +304,20 @@ private:
     template <int R> [[gnu::noinline]] Outcome SearchRow()
     {
         const RowCells& row = rows_[R];
+        const Level& level = levels_[R];
         const int last = row.count - 1;
-        Masks fit; // what column and box leave each cell
-        for (int k = 0; k <= last; ++k) fit[k] = col_free_[row.col[k]] & box_free_[row.box[k]];
-        Masks& placed = placed_[R]; // the digit bit at each cell
+        Masks fit; // what column and box leave each cell, three cells at a time
+        Fit(row, level, fit, 0);
+        int edge = last < 2 ? last : 2; // fit[k + 1] is known while k < edge
+        // What the next row's first empty cell may take, before this row's
+        // digits; never 0 after the last row, which has no next.
+        unsigned ahead = FullMask;
+        if (row.next < 9) {
+            const RowCells& next = rows_[row.next];
+            ahead = level.cols[next.col[0]] & level.boxes[next.box[0]] & next.lacks;
+        }
+        Lanes& placed = placed_[R]; // the digit bit in each column
+        Masks digits;               // and at each cell
         Masks untried;              // the digits left to try there
         unsigned lacks = row.lacks;
         unsigned candidates = fit[0] & lacks;
@@ -258,7 +327,7 @@ private:
             if (candidates == 0) {
                 if (k == 0) break;
                 --k;
-                lacks ^= placed[k];
+                lacks ^= digits[k];
                 candidates = untried[k];
                 continue;
             }
@@ -270,56 +339,87 @@ private:
                     return Outcome::Stopped;
                 }
             }
-            if (k < last) {
-                const unsigned next = fit[k + 1] & lacks & ~digit;
-                if (next == 0) continue; // a dead end, counted and left at once
-                untried[k] = static_cast<std::uint16_t>(candidates);
-                placed[k] = static_cast<std::uint16_t>(digit);
-                lacks ^= digit;
-                ++k;
-                candidates = next;
-                continue;
+            if (k >= edge) [[unlikely]] {
+                if (k == last) {
+                    placed[row.col[k]] = static_cast<std::uint16_t>(digit);
+                    // A next row that could place nothing is a dead end too.
+                    if ((ahead & ~(placed[row.ahead[0]] | placed[row.ahead[1]] | placed[row.ahead[2]])) == 0) continue;
+                    Take<R>();
+                    placements_ = placements;
+                    const Outcome below = EnterRow<R + 1>();
+                    placements = placements_;
+                    if (below != Outcome::Failed) return below;
+                    continue;
+                }
+                Fit(row, level, fit, edge + 1);
+                edge = last < edge + 3 ? last : edge + 3;
             }
-            placed[k] = static_cast<std::uint16_t>(digit);
-            Write(row, placed);
-            placements_ = placements;
-            const Outcome below = EnterRow<R + 1>();
-            placements = placements_;
-            Write(row, placed); // takes the row back
-            if (below != Outcome::Failed) return below;
+            const unsigned next = fit[k + 1] & lacks & ~digit;
+            if (next == 0) continue; // a dead end, counted and left at once
+            untried[k] = static_cast<std::uint16_t>(candidates);
+            digits[k] = static_cast<std::uint16_t>(digit);
+            placed[row.col[k]] = static_cast<std::uint16_t>(digit);
+            lacks ^= digit;
+            ++k;
+            candidates = next;
         }
         placements_ = placements;
         return Outcome::Failed;
     }
 
-    // Takes the row's digits from its columns and boxes, or, a second time,
-    // gives them back.
-    void Write(const RowCells& row, const Masks& placed)
+    // What column and box leave cells j..j+2 of a row (j 0, 3 or 6; cells
+    // past the row's last are read as in column 0 and never used).
+    static void Fit(const RowCells& row, const Level& level, Masks& fit, int j)
     {
-        for (int k = 0; k < row.count; ++k) {
-            col_free_[row.col[k]] ^= placed[k];
-            box_free_[row.box[k]] ^= placed[k];
-        }
+        fit[j] = level.cols[row.col[j]] & level.boxes[row.box[j]];
+        fit[j + 1] = level.cols[row.col[j + 1]] & level.boxes[row.box[j + 1]];
+        fit[j + 2] = level.cols[row.col[j + 2]] & level.boxes[row.box[j + 2]];
     }
 
-    // Counts placements known from before, with a look at the control at a
-    // multiple of 65,536 passed. False when the search is to stop: the count
-    // is then that multiple.
+    // Writes the next row's level: this row's, less the digits it placed.
+    template <int R> void Take()
+    {
+        const Level& from = levels_[R];
+        Level& to = levels_[rows_[R].next];
+        const Lanes& placed = placed_[R];
+        const std::uint64_t p0 = Word(placed, 0), p1 = Word(placed, 1), p2 = Word(placed, 2);
+        SetWord(to.cols, 0, Word(from.cols, 0) ^ p0);
+        SetWord(to.cols, 1, Word(from.cols, 1) ^ p1);
+        SetWord(to.cols, 2, Word(from.cols, 2) ^ p2);
+        SetWord(to.boxes, 0, Word(from.boxes, 0));
+        SetWord(to.boxes, 1, Word(from.boxes, 1));
+        SetWord(to.boxes, 2, Word(from.boxes, 2));
+        constexpr int band = R / 3 * 4;
+        to.boxes[band] ^= placed[0] | placed[1] | placed[2];
+        to.boxes[band + 1] ^= placed[3] | placed[4] | placed[5];
+        to.boxes[band + 2] ^= placed[6] | placed[7] | placed[8];
+    }
+
+    // Counts placements known from before, with a look at the control at
+    // each multiple of 65,536 passed, as if they were made one by one (none
+    // of them completed the grid). False when the search is to stop: the
+    // count is then that multiple.
     bool Count(std::int64_t placements)
     {
-        const std::int64_t before = placements_;
-        placements_ += placements;
-        if (((before ^ placements_) & ~LookMask) == 0) return true;
-        if (!Look()) return true;
-        placements_ = (before | LookMask) + 1;
-        return false;
+        const std::int64_t end = placements_ + placements;
+        for (std::int64_t look = (placements_ | LookMask) + 1; look <= end; look += LookMask + 1) {
+            if (Look()) {
+                placements_ = look;
+                return false;
+            }
+        }
+        placements_ = end;
+        return true;
     }
 
     // True when the search is to stop. A search that comes to its first
     // look is a long one: from then on it remembers rows.
     [[gnu::noinline]] bool Look()
     {
-        if (known_.empty()) known_.resize(KnownRows);
+        if (known_.empty()) {
+            known_.resize(KnownRows);
+            for (int r = first_row_ + 1; r < 9; ++r) memory_[r] = {0, Judged, true};
+        }
         if (control_.stop && control_.stop->load(std::memory_order_relaxed)) return true;
         return control_.time_limit > 0 && PreciseTime() - started_ >= control_.time_limit;
     }
@@ -336,23 +436,23 @@ private:
 
     // Remembering costs a look into a table too big for the nearest caches
     // and pays only where rows come back with much below them. Each row is
-    // judged over 4,096 arrivals by the placements its hits spared; one not
-    // worth it is searched plainly for 2^18 arrivals, then judged again.
+    // judged over 16,384 arrivals by the placements its hits spared; one not
+    // worth it is searched plainly for 2^18 arrivals, then judged again. The
+    // first row is never reached twice, and no row is remembered before the
+    // search is known to be long (its first look).
+    static constexpr std::int32_t Judged = 16384;
+    static constexpr std::int32_t Plain = 1 << 18;
     struct RowMemory {
         std::int64_t spared = 0;
-        std::uint32_t arrivals = 0;
-        bool worth = true;
+        std::int32_t left = std::numeric_limits<std::int32_t>::max(); // arrivals to the next judgement
+        bool worth = false;
 
         bool Worth()
         {
-            ++arrivals;
-            if (worth && arrivals == 16384) {
-                worth = spared >= 16 * std::int64_t{16384};
-                arrivals = 0;
+            if (--left == 0) [[unlikely]] {
+                worth = !worth || spared >= 16 * std::int64_t{Judged};
+                left = worth ? Judged : Plain;
                 spared = 0;
-            } else if (!worth && arrivals == (1u << 18)) {
-                worth = true;
-                arrivals = 0;
             }
             return worth;
         }
@@ -366,10 +466,9 @@ private:
     int last_row_ = -1;
     std::int64_t placements_ = 0;
     std::array<RowCells, 9> rows_{};
-    Masks col_free_{};
-    Masks box_free_{};
-    std::array<Masks, 9> placed_{};
-    std::array<Masks, 9> first_{}; // while counting on
+    std::array<Level, 10> levels_{}; // as each row finds them; 9 after the last
+    std::array<Lanes, 9> placed_{};
+    std::array<Lanes, 9> first_{}; // while counting on
     std::vector<KnownRow> known_;
     std::array<RowMemory, 9> memory_{};
 };

@@ -221,6 +221,55 @@ TEST(Solve, AgreesWithTheDigitByDigitSearchWhereItRemembersRows)
     EXPECT_EQ(unsolvable, 3);
 }
 
+TEST(Solve, AgreesWithTheDigitByDigitSearchWhereRowsEndAtOnce)
+{
+    // Searches where a row's completion leaves the next row little or
+    // nothing to place, 110,000 to 3.5 million placements: a first box with
+    // a digit that can go nowhere (its last empty cell the first of its row,
+    // or the second), the next row's first empty cell in another band,
+    // behind a row of givens, and behind one in a grid of several solutions.
+    const char* const puzzles[] = {
+        ".97...4...65.......43......6...................4...............1.8...............",
+        "..2.....6...8.......7......8..6........................8.........................",
+        ".....5.....4....1....7....5...6327..45..1....9......42.68...3....5.............6.",
+        ".4....2.............2.38..42698534715.8271........6.....4.......5..........6..3.5",
+        "..........142..8..7........4..31.........8...8527941361..6.2.4.........2.6.......",
+    };
+    int several = 0;
+    for (const char* puzzle : puzzles) {
+        TSudoku model;
+        ASSERT_TRUE(Place(model, puzzle)) << puzzle;
+        several += ExpectAsTheReference(model).solutions == 2 ? 1 : 0;
+    }
+    EXPECT_EQ(several, 1);
+}
+
+TEST(Solve, BoxesWhereADigitCanGoNowhereKeepTheirCounts)
+{
+    // Grids whose first box has a digit that can go nowhere (a 3, a 5), the
+    // slowest for a search row by row: it completes the rows above the box's
+    // last empty cell again and again, and the row of that cell ends at once
+    // (it is the row's first empty cell) or after one digit (its second).
+    // The counts are those of the search before it worked row by row
+    // (bench/baseline_search.cpp); the second grid is in solve_bench too.
+    struct Case {
+        const char* givens;
+        std::int64_t placements;
+    };
+    const Case cases[] = {
+        {"......3.....3.....27.........3...................................................", 10'502'196},
+        {"......5......5......6...............5..................5.........................", 93'127'069},
+    };
+    for (const auto& [givens, placements] : cases) {
+        TSudoku model;
+        ASSERT_TRUE(Place(model, givens)) << givens;
+        const std::string before = Snapshot(model);
+        EXPECT_FALSE(model.Solve()) << givens;
+        EXPECT_EQ(model.SetCount, placements) << givens;
+        EXPECT_EQ(Snapshot(model), before) << givens;
+    }
+}
+
 TEST(Solve, LeavesThePriorityAsItWas)
 {
     const int before = ThreadNice();
@@ -243,13 +292,15 @@ TEST(Solve, LeavesThePriorityAsItWas)
 TEST(Solve, MeasuresOnTheInstalledClockAndCountsItsWork)
 {
     // A harness's clock that reads the work done so far, as the stage's does:
-    // the duration is then this search's work, whatever the machine.
-    SetPreciseTimeSource([] {
+    // the duration is then this search's work, whatever the machine. It
+    // counts from the work of the searches before, so that the figures stay
+    // exact after the long ones of the other tests in this process.
+    const SearchWork before = SearchWorkDone();
+    SetPreciseTimeSource([before] {
         const SearchWork work = SearchWorkDone();
-        return 1000.0L + work.searches * 0.5L + work.placements * 0.001L;
+        return 1000.0L + (work.searches - before.searches) * 0.5L + (work.placements - before.placements) * 0.001L;
     });
     TSudoku model;
-    const SearchWork before = SearchWorkDone();
     EXPECT_TRUE(model.Solve());
     const SearchWork after = SearchWorkDone();
     SetPreciseTimeSource({});
@@ -288,7 +339,8 @@ TEST(Solve, StopsOnRequestOrLimitAndLeavesThePuzzleAsGiven)
     // Limits reached at each of the first sixteen looks, on a clock that
     // moves a second a reading: placements counted from memory pass their
     // looks too (here at the tenth, thirteenth and fourteenth), and the count
-    // stops at a multiple of 65,536 all the same.
+    // stops at a multiple of 65,536 all the same: at the look that reached
+    // the limit, as one made placement by placement would.
     for (int looks = 1; looks <= 16; ++looks) {
         long double seconds = 0;
         SetPreciseTimeSource([&seconds] { return seconds++; });
@@ -299,7 +351,21 @@ TEST(Solve, StopsOnRequestOrLimitAndLeavesThePuzzleAsGiven)
         SetPreciseTimeSource({});
         EXPECT_EQ(limited.SetCount % (1 << 16), 0) << looks << " looks: " << limited.SetCount;
         EXPECT_GE(limited.SetCount, std::int64_t{looks} << 16) << looks;
+        EXPECT_EQ(limited.SetCount, std::int64_t{looks} << 16) << looks;
         EXPECT_EQ(Snapshot(limited), before) << looks;
+    }
+
+    // Here the placements below a row counted from memory pass two multiples
+    // of 65,536 at once, the 24th and the 25th: each has its look.
+    const std::string twice = "1..........3.....972..8..5........4...5................9.3...72.68.........5..3..";
+    for (const int looks : {24, 25}) {
+        long double seconds = 0;
+        SetPreciseTimeSource([&seconds] { return seconds++; });
+        TSudoku limited;
+        ASSERT_TRUE(Place(limited, twice));
+        EXPECT_EQ(limited.Search({nullptr, static_cast<long double>(looks)}), SearchEnd::Stopped) << looks;
+        SetPreciseTimeSource({});
+        EXPECT_EQ(limited.SetCount, std::int64_t{looks} << 16) << looks;
     }
 
     // A search done before the first look at the control is never stopped.
