@@ -224,8 +224,8 @@ private:
 
     using Masks = std::array<std::uint16_t, 9>;
 
-    // Masks of nine digits in 16-bit lanes, four to a 64-bit word, so that a
-    // row's digits go into its columns and boxes a word at a time.
+    // Masks of nine digits in 16-bit lanes, four to a 64-bit word, so that
+    // the next row's columns and boxes are written a word at a time.
     using Lanes = std::array<std::uint16_t, 12>;
 
     static constexpr int NoColumn = 9; // a lane that stays 0
@@ -254,7 +254,7 @@ private:
         std::array<std::uint8_t, 9> box{};   // and the lanes of their boxes
         std::uint16_t lacks = 0;             // the digits the givens leave the row
         std::uint8_t next = 9;               // the next row with an empty cell, 9 for none
-        std::array<std::uint8_t, 3> ahead{}; // columns whose digits its first one cannot take
+        std::array<std::uint8_t, 3> ahead{}; // columns of this row's digits that row's first cannot take
     };
 
     static constexpr std::int64_t LookMask = (std::int64_t{1} << 16) - 1;
