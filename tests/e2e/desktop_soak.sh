@@ -336,6 +336,12 @@ over_root() {
   [ "$UNDER" = "$root_id" ]
 }
 
+# Whether a top-level window (a frame of the window manager's) is another
+# program's: a double click on its title bar maximizes it, and it would then
+# cover the whole console whenever it is active, for the rest of the soak.
+other_frames=""
+is_other_client() { [[ " $other_frames " == *" $1 "* ]]; }
+
 button() { rnd 10; if [ $R -lt 7 ]; then B=1; elif [ $R -lt 9 ]; then B=3; else B=2; fi; }
 
 do_click() {
@@ -352,6 +358,7 @@ do_double_click() {
   button
   if [ "$B" = 1 ] && is_on_eye "$PX" "$PY"; then B=3; fi
   if over_root "$PX" "$PY"; then act "(no double click at $PX,$PY: the root window)"; return; fi
+  if is_other_client "$UNDER"; then act "(no double click at $PX,$PY: another program's window)"; return; fi
   act "double click $B at $PX,$PY on $PW"
   xdotool click --repeat 2 --delay 100 "$B"
   [ "$B" = 1 ] && note_if_off "$PX" "$PY"
@@ -370,6 +377,7 @@ do_burst() {
     on_screen $((PX + dx)) $((PY + dy))
     if is_on_eye "$CX" "$CY"; then B=3; else B=1; fi
     over_root "$CX" "$CY" && continue
+    is_other_client "$UNDER" && continue
     xdotool click "$B" sleep "0.0$delay" 2>/dev/null || sleep 0.05
     [ "$B" = 1 ] && note_if_off "$CX" "$CY"
   done
@@ -605,6 +613,9 @@ ds_wait_for 10 eval '[ -n "$(e2e_window backdrop)" ] && [ -n "$(xdotool search -
 backdrop=$(e2e_window backdrop)
 root_id=$(($(xwininfo -root | awk '/Window id/ { print $4 }')))
 xlogo=$(xdotool search --onlyvisible --class xlogo | head -n 1)
+for id in "$backdrop" "$xlogo"; do
+  other_frames+=" $(($(xwininfo -tree -id "$id" | awk '/Parent window id/ { print $4 }')))"
+done
 # Grid files to open: one of ours, one that is not a grid, and another
 # program's puzzle.
 printf '530070000\r\n600195000\r\n098000060\r\n800060003\r\n400803001\r\n700020006\r\n060000280\r\n000419005\r\n000080079\r\n' >"$files/given.txt"
@@ -668,6 +679,10 @@ done
 # The last run ends as a person would end it.
 if kill -0 "$E2E_APP_PID" 2>/dev/null; then
   if d=$(open_dialog); then timeout 5 xdotool windowactivate --sync "$d" key Escape 2>/dev/null; sleep 1; fi
+  # Brought to the front first, as for the other ending actions: another
+  # window may cover the eye.
+  timeout 5 xdotool windowactivate --sync "${win[fMain]}" 2>/dev/null
+  sleep 0.5
   x=$(place_of "${win[fHAL]}")
   read -r hx hy <<<"$x"
   act "final double click on the eye"

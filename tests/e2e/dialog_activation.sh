@@ -7,7 +7,9 @@
 # program, so the dialog brings the activation with it. Each dialog has the
 # keyboard focus without being activated by the test, stands above the five
 # panels, and takes a typed path: the grid opens, the grid is saved. In
-# between, two Alt-drags move the console by the window manager.
+# between, two Alt-drags move the console by the window manager; at the
+# end, with a dialog up, another program's window is activated and two
+# Alt-drags activate the program again.
 #   dialog_activation.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$(realpath "$1") stage=$2 # the program runs in the folder of its files
@@ -61,7 +63,7 @@ satellites="fHAL fDoor fDisplay fNumberButtons fCommandButtons"
 # with the keyboard focus and above the panels. DIALOG: its id.
 DIALOG=""
 ask() {
-  local x=$1 title=$2 role focus
+  local x=$1 title=$2
   xdotool windowactivate --sync "$xlogo"
   [ "$(xdotool getactivewindow)" = "$xlogo" ] || e2e_fail "xlogo did not become active"
   read -r CX CY <<<"$(e2e_window_place "$commands")"
@@ -72,8 +74,15 @@ ask() {
   # The dialog's activation and the program's, which comes with it, are
   # handled by now.
   sleep 1
+  on_top "$title" "$(echo "$title" | tr ' ' -)"
+}
+
+# on_top TITLE NAME: the dialog DIALOG has the keyboard focus and stands
+# above the panels (the screenshot kept as NAME).
+on_top() {
+  local title=$1 role focus
   e2e_shot
-  e2e_keep "$(echo "$title" | tr ' ' -)"
+  e2e_keep "$2"
   focus=$(xdotool getwindowfocus)
   [ "$focus" = "$DIALOG" ] ||
     e2e_fail "the dialog '$title' ($DIALOG) does not have the keyboard focus: window $focus, '$(xdotool getwindowname "$focus" 2>/dev/null)', has it"
@@ -81,7 +90,7 @@ ask() {
     e2e_stands_above "$DIALOG" "$(e2e_window "$role")" ||
       e2e_fail "$role stands above the dialog '$title' (stacking from the bottom: $(e2e_stacking | tr '\n' ' '))"
   done
-  e2e_log "ok: '$title' has the keyboard focus and stands above the panels"
+  e2e_log "ok: '$title' has the keyboard focus and stands above the panels ($2)"
 }
 
 # answer PATH: typed into the dialog, and Return; the dialog goes.
@@ -92,7 +101,8 @@ answer() {
     { e2e_shot; e2e_keep stayed-open; e2e_fail "the dialog stayed open after '$1' and Return"; }
 }
 
-# alt_drag DX DY: the console moved by the window manager, by its panel.
+# alt_drag DX DY [dialog]: the console moved by the window manager, by its
+# panel; with a dialog up, the window manager moves the dialog instead.
 alt_drag() {
   console_at
   local px=$((MX + 680)) py=$((MY + 300)) step
@@ -101,6 +111,10 @@ alt_drag() {
     xdotool mousemove $((px + $1 * step / 5)) $((py + $2 * step / 5)) sleep 0.05
   done
   xdotool mouseup 1 sleep 0.1 keyup alt
+  if [ "${3:-}" = dialog ]; then
+    sleep 0.5
+    return
+  fi
   local from="$MX $MY"
   WANT="$((MX + $1)) $((MY + $2))"
   ds_wait_for 5 eval 'console_at; [ "$MX $MY" = "$WANT" ]' ||
@@ -127,8 +141,14 @@ ds_wait_for 10 test -s "$files/saved.txt" || e2e_fail "the grid was not saved"
 cmp -s "$files/saved.txt" "$grid" || e2e_fail "the saved grid differs from the one opened: $(od -c "$files/saved.txt" | head -n 3)"
 e2e_log "ok: the grid saved through the dialog"
 
-# Once more after the drags: the open dialog, and a click on the eye ends.
+# Once more after the drags: the open dialog. While it is up, another
+# program's window is activated and two Alt-drags on the console make the
+# program active again; the dialog stays above the panels.
 ask 37 "Open a grid"
+xdotool windowactivate --sync "$xlogo"
+alt_drag 40 20 dialog
+alt_drag -40 -20 dialog
+on_top "Open a grid" open-dialog-activated-again
 answer "$files/saved.txt"
 e2e_poll 30 loaded-again loaded
 console_at
