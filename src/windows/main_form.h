@@ -283,6 +283,9 @@ private:
         int presses = 0;
     };
     std::optional<Hint> hint_;
+    // Lives as long as the window: work beside the windows answers only
+    // while it does (the stage may end a program with answers still queued).
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     bool hint_asked_ = false;
     bool making_puzzle_ = false;
     int puzzle_level_ = 1; // Medium

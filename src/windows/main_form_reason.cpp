@@ -50,7 +50,8 @@ void TfMain::ShowHint()
     hint_asked_ = true;
     auto answer = std::make_shared<LogicSolve>();
     platform::TheScheduler().RunInBackground([grid, answer] { *answer = NextPlacement(grid); },
-                                             [this, grid, answer] {
+                                             [this, alive = std::weak_ptr<int>(lifetime_), grid, answer] {
+                                                 if (alive.expired()) return;
                                                  hint_asked_ = false;
                                                  if (GridDigitsMeant() != grid) return; // asked of another grid
                                                  hint_ = Hint{grid, std::move(*answer), 0};
@@ -116,8 +117,8 @@ void TfMain::ShowVerdict()
             answer->count = SolveFast(grid, 2);
             if (answer->count.verdict == Verdict::Unique) answer->rating = Rate(grid);
         },
-        [this, grid, answer] {
-            if (GridDigitsMeant() != grid) return; // asked of another grid
+        [this, alive = std::weak_ptr<int>(lifetime_), grid, answer] {
+            if (alive.expired() || GridDigitsMeant() != grid) return; // gone, or asked of another grid
             const Verdict verdict = answer->count.verdict;
             console::PrintLine(Text(verdict == Verdict::Unique     ? "SolutionsOne"
                                     : verdict == Verdict::Multiple ? "SolutionsSeveral"
@@ -144,7 +145,8 @@ void TfMain::MakePuzzle(std::optional<int> level)
             made->puzzle = GeneratePuzzle(seed, wanted, false).value_or(GridDigits{});
             made->rating = Rate(made->puzzle);
         },
-        [this, made] {
+        [this, alive = std::weak_ptr<int>(lifetime_), made] {
+            if (alive.expired()) return;
             making_puzzle_ = false;
             if (!OpenAllowed()) return; // the console was closed meanwhile
             // Drawn as Open draws a file, and taken back by undo as one.
