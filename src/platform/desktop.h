@@ -203,6 +203,13 @@ public:
     // with false once it is gone, so that windows kept on top can let it
     // show above them.
     void SetDialogHandler(std::function<void(bool shown)> handler) { on_dialog_ = std::move(handler); }
+    // How many dialogs and message boxes have opened so far. A dialog
+    // blocks the program's windows from when it opens: input to them made
+    // before then and handled only later (held back while the program
+    // waited on work, or queued behind the click that opened it) is stale
+    // once the count has moved, as the window system drops what reaches a
+    // blocked window.
+    std::uint64_t DialogsOpened() const { return dialogs_opened_; }
 
     // Ends the message loop; the program then destroys its windows and exits
     // with status 0. Closes of the windows are not asked for: none can refuse.
@@ -214,20 +221,22 @@ protected:
     {
         struct Shown {
             const std::function<void(bool)>& handler;
-            explicit Shown(const std::function<void(bool)>& h) : handler(h)
+            Shown(const std::function<void(bool)>& h, std::uint64_t& opened) : handler(h)
             {
+                ++opened;
                 if (handler) handler(true);
             }
             ~Shown()
             {
                 if (handler) handler(false);
             }
-        } shown(on_dialog_);
+        } shown(on_dialog_, dialogs_opened_);
         return show();
     }
 
 private:
     std::function<void(bool)> on_dialog_;
+    std::uint64_t dialogs_opened_ = 0;
 };
 
 // The desktop of this process, installed with the other services.

@@ -258,13 +258,17 @@ private:
         }
     }
     // The call may come later (while the program waits on work), by when
-    // the window may have gone.
+    // the window may have gone, or a dialog may have opened: the input is
+    // then dropped, as it would have been had it come after the dialog
+    // opened (a burst of clicks on Open held back by a search would
+    // otherwise open a second dialog from inside the first).
     void Forward(std::function<void(WindowEvents&)> call)
     {
         if (events_) {
-            TheScheduler().HandleInput([self = QPointer<LayeredWidget>(this), call = std::move(call)] {
-                if (self) call(*self->events_);
-            });
+            TheScheduler().HandleInput(
+                [self = QPointer<LayeredWidget>(this), call = std::move(call), opened = TheDesktop().DialogsOpened()] {
+                    if (self && TheDesktop().DialogsOpened() == opened) call(*self->events_);
+                });
         }
     }
 

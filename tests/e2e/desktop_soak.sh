@@ -519,9 +519,10 @@ answer_dialog() {
   fi
 }
 
-# Before an answer is typed: the dialog has the keyboard focus (or what is
-# typed goes elsewhere and the dialog stays open) and no panel of the
-# console stands above it (or its fields and buttons lie under them).
+# Before an answer is typed: the dialog is the only open dialog and has the
+# keyboard focus (or what is typed goes elsewhere and the dialog stays
+# open), and no panel of the console stands above it (or its fields and
+# buttons lie under them).
 # False when the dialog has gone meanwhile (the program ended).
 check_dialog_ready() {
   local id=$1 title=$2 focus role
@@ -529,6 +530,11 @@ check_dialog_ready() {
     act "(the dialog '$title' went before its answer)"
     return 1
   fi
+  # One open dialog at a time: a second one blocks the first, which then
+  # takes no typing. (The save dialog's question has the dialog's title.)
+  local opens
+  opens=$({ xdotool search --name '^Open a grid$' 2>/dev/null || true; } | wc -l)
+  [ "$opens" -le 1 ] || soak_fail "$opens open dialogs at once"
   focus=$(xdotool getwindowfocus 2>/dev/null)
   # (Or a question of the dialog's own, as whether to replace a file.)
   [ "$focus" = "$id" ] || asked_title "$(dialog_title "$focus")" ||

@@ -6,7 +6,8 @@
 # change nothing, and the eye's double click, Alt+F4 on the main window and
 # SIGTERM each end the program within two seconds, with status 0. Escape
 # stops the search: the grid comes back as it was, the controls light, and
-# the program goes on.
+# the program goes on. Three clicks on Open during the search open one
+# dialog once it stops, and no other after it is answered.
 #   long_search.sh VANTREL VANTREL_STAGE ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1 stage=$2
@@ -44,6 +45,8 @@ opened() {
 }
 loaded() { e2e_region_matches "$(ref loaded)" "$grid_region" 10; }
 dialog_shown() { [ -n "$(xdotool search --onlyvisible --name '^Open a grid$' 2>/dev/null)" ]; }
+# The open dialogs made, shown or not yet.
+dialogs_made() { { xdotool search --name '^Open a grid$' 2>/dev/null || true; } | wc -l; }
 click_play() { e2e_click $((L + 40)) $((T + 163)); }
 click_ignation() { e2e_click $((L + 420 + 193)) $((T + 324 + 35)); }
 
@@ -121,3 +124,27 @@ e2e_poll 5 stopped stopped
 kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended on Escape"
 e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
 ended "a double click on the eye after Escape"
+
+# Clicks on Open while the search runs wait for its end, as every click
+# does; the first then opens the dialog, which blocks the console, and the
+# others are dropped as clicks on a blocked window: one dialog, and none
+# after it is answered.
+searching
+for _ in 1 2 3; do
+  e2e_click $((L + 420 + 37)) $((T + 324 + 35))
+  sleep 0.2
+done
+xdotool key Escape
+ds_wait_for 10 dialog_shown || e2e_fail "no open dialog after the search stopped"
+sleep 2
+made=$(dialogs_made)
+[ "$made" = 1 ] || e2e_fail "$made open dialogs after three clicks on Open during the search"
+xdotool key ctrl+a type --delay 20 "$grid"
+xdotool key Return
+sleep 2
+made=$(dialogs_made)
+[ "$made" = 0 ] || { e2e_shot; e2e_keep second-dialog; e2e_fail "$made open dialogs after the first was answered"; }
+e2e_poll 30 loaded-after-the-clicks loaded
+e2e_log "ok: one open dialog for the clicks made during the search"
+e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
+ended "a double click on the eye after the dialog"
