@@ -9,7 +9,7 @@
 #   make test-asan  the suite under AddressSanitizer and UBSan (build-asan)
 #   make test-tsan  the threaded part of the suite and the end-to-end tests
 #                   under ThreadSanitizer (build-tsan), with a TSAN_SOAK_MINUTES
-#                   soak of the real desktop
+#                   soak of the real desktop on TSAN_SOAK_SEED
 #   make fuzz       each fuzzer for FUZZ_SECONDS, JOBS at a time (build-fuzz, clang);
 #                   with FUZZ_RUNS, until that many executions or FUZZ_SECONDS
 #   make soak       the monkey soak for a simulated day, on a fresh seed
@@ -28,6 +28,9 @@ CMAKE_FLAGS ?=
 ASAN_BUILD   ?= build-asan
 TSAN_BUILD   ?= build-tsan
 TSAN_SOAK_MINUTES ?= 3
+# A fixed seed, so that a test run fails only on a change: fresh seeds are
+# for make soak-desktop. (This one found the focus left in a dialog's list.)
+TSAN_SOAK_SEED ?= 32067
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_RUNS    ?=
@@ -86,7 +89,7 @@ $(TSAN_BUILD)/build.ninja:
 test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/sanitizers/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1" \
-	VANTREL_DESKTOP_SOAK_MINUTES=$(TSAN_SOAK_MINUTES) \
+	VANTREL_DESKTOP_SOAK_MINUTES=$(TSAN_SOAK_MINUTES) VANTREL_DESKTOP_SOAK_SEED=$(TSAN_SOAK_SEED) \
 	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 $(FUZZ_BUILD)/build.ninja:

@@ -495,6 +495,11 @@ answer_dialog() {
   timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null
   sleep 0.3
   check_dialog_ready "$id" "$title" || return 0
+  # Clicks that came after the dialog showed under the pointer (a burst on
+  # Open or Save) may have put the keyboard focus in its list of files: go
+  # to the name field by its mnemonic first, as a person clicks into it.
+  # (Not in a question of the dialog's own: there Alt+N answers No.)
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && xdotool key alt+n
   rnd 3
   if [ $R = 0 ]; then
     act "$title: Escape"
