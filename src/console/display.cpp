@@ -317,3 +317,8 @@ void TfDisplay::SetStayOnTop(bool on_top)
 {
     console_->Window().SetStayOnTop(on_top);
 }
+
+void TfDisplay::FollowWindowManagerMoves(std::function<void(QPoint offset)> follow)
+{
+    console_->FollowWindowManagerMoves(std::move(follow));
+}

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,9 @@ public:
     QPoint Position() const;
     QSize Size() const { return {ClientWidth, ClientHeight}; }
     void SetStayOnTop(bool on_top);
+    // Called with the offset when the window manager moves the console's
+    // window (an Alt-drag on it).
+    void FollowWindowManagerMoves(std::function<void(QPoint offset)> follow);
 
     // What the console shows, lines separated by '\n'.
     QString VisibleText() const;

@@ -155,6 +155,9 @@ public:
     virtual PlatformWindow& Window() = 0;
     // The look, for the stage and screenshots.
     virtual QWidget& Content() = 0;
+    // Called with the offset when the window manager or the person moves
+    // the window (an Alt-drag); the program's own moves are not told.
+    virtual void FollowWindowManagerMoves(std::function<void(QPoint offset)> follow) = 0;
 };
 
 class Desktop {
@@ -168,9 +171,11 @@ public:
                                                                 WindowEvents* events) = 0;
 
     // An ordinary borderless window whose look is a widget of ours (the
-    // console). The widget stays owned by the caller and outlives the window.
-    virtual std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
-                                                               WindowRole role) = 0;
+    // console). The widget stays owned by the caller and outlives the window;
+    // `events` (may be null) hears of its moves only: the widget has its own
+    // input.
+    virtual std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
+                                                               WindowEvents* events) = 0;
 
     // A text console made of Qt's widgets and shown through
     // CreateWidgetWindow; the same on the desktop and on the stage.

@@ -491,13 +491,14 @@ std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& na
     return std::make_unique<QtWindow>(name, widget, widget, true, events);
 }
 
-std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
+std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
+                                                              WindowEvents* events)
 {
     content->setParent(role == WindowRole::Main ? nullptr : main_.data(), FlagsFor(role));
     if (role != WindowRole::Main) {
         content->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    return std::make_unique<QtWindow>(name, content, nullptr, false, nullptr);
+    return std::make_unique<QtWindow>(name, content, nullptr, false, events);
 }
 
 QRect QtDesktop::WorkArea() const

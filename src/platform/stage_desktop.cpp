@@ -23,8 +23,9 @@ struct StageDesktop::VirtualWindow {
     QImage surface;
     std::uint8_t alpha = 255;
     WindowEvents* events = nullptr;
-    QWidget* content = nullptr; // widget windows
-    std::uint8_t ways_out = 0;  // WayOut bits
+    WindowEvents* move_events = nullptr; // a widget window's: its moves only
+    QWidget* content = nullptr;          // widget windows
+    std::uint8_t ways_out = 0;           // WayOut bits
 
     bool Leaves(WayOut way) const { return (ways_out & static_cast<std::uint8_t>(way)) != 0; }
 };
@@ -93,10 +94,12 @@ std::unique_ptr<PlatformWindow> StageDesktop::CreateLayeredWindow(const QString&
     return std::make_unique<StageWindow>(*this, window);
 }
 
-std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role)
+std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
+                                                                 WindowEvents* events)
 {
     auto* window = new VirtualWindow{name, role, content->size()};
     window->content = content;
+    window->move_events = events;
     windows_.push_back(window);
     return std::make_unique<StageWindow>(*this, window);
 }
@@ -433,7 +436,7 @@ bool StageDesktop::MoveByWindowManager(const QString& name, QPoint to)
     const QPoint from = window->position;
     if (from == to) return true;
     window->position = to;
-    if (WindowEvents* events = window->events) {
+    if (WindowEvents* events = window->events ? window->events : window->move_events) {
         Dispatch([&] { events->Moved(from, to); });
     }
     return true;

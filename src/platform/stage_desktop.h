@@ -24,7 +24,8 @@ public:
 
     std::unique_ptr<PlatformWindow> CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
                                                         WindowEvents* events) override;
-    std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role) override;
+    std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
+                                                       WindowEvents* events) override;
     QRect WorkArea() const override { return {QPoint(0, 0), screen_}; }
     std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters) override;
     std::optional<std::string> SaveFileDialog(const QString& title) override;

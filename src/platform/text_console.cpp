@@ -108,7 +108,7 @@ public:
         frame->setEnabled(false); // no mouse or keyboard input
         frame->ensurePolished();
 
-        window_ = desktop.CreateWidgetWindow(name, frame.get(), role);
+        window_ = desktop.CreateWidgetWindow(name, frame.get(), role, &moves_);
         frame_ = frame.release();
     }
 
@@ -129,9 +129,22 @@ public:
 
     PlatformWindow& Window() override { return *window_; }
     QWidget& Content() override { return *frame_; }
+    void FollowWindowManagerMoves(std::function<void(QPoint offset)> follow) override
+    {
+        moves_.follow = std::move(follow);
+    }
 
 private:
+    struct Moves : WindowEvents {
+        void Moved(QPoint from, QPoint to) override
+        {
+            if (follow) follow(to - from);
+        }
+        std::function<void(QPoint offset)> follow;
+    };
+
     int line_height_;
+    Moves moves_; // outlives window_, which tells it
     // Ours, but the desktop may give it a Qt parent (the main window) that
     // could delete it first; it outlives window_, which shows it.
     QPointer<QWidget> frame_;

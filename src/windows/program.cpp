@@ -40,13 +40,15 @@ Program::Running::Running()
     });
     // A file dropped on any of the console's windows opens as on the main
     // one; the window manager's move of any of them moves the whole console.
+    const auto move_console = [](QPoint offset) {
+        if (fMain) fMain->MoveConsoleBy(offset);
+    };
     for (TfLayeredForm* satellite :
          std::initializer_list<TfLayeredForm*>{fHAL, fDoor, fNumberButtons, fCommandButtons}) {
         satellite->ForwardFileDrops(fMain);
-        satellite->FollowWindowManagerMoves([](QPoint offset) {
-            if (fMain) fMain->MoveConsoleBy(offset);
-        });
+        satellite->FollowWindowManagerMoves(move_console);
     }
+    fDisplay->FollowWindowManagerMoves(move_console);
     // Every dialog and message box shows above the console's panels, a
     // message shown over another dialog too; they are pinned again when the
     // last one is gone.

@@ -49,7 +49,7 @@ public:
         return nullptr;
     }
     std::unique_ptr<platform::PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content,
-                                                                 platform::WindowRole) override
+                                                                 platform::WindowRole, platform::WindowEvents*) override
     {
         auto window = std::make_unique<StubWindow>();
         window->name = name;

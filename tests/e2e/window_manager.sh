@@ -3,7 +3,8 @@
 # The real program under a real window manager (openbox on Xvfb, with
 # xcompmgr), handled as a person would: what the window lists show, double
 # clicks on the eye with the other buttons, moves of the main window by the
-# window manager, by Alt-drag and by a drag of the panel (the console moves
+# window manager, by Alt-drag (on the panel, the eye and the teletype) and
+# by a drag of the panel (the console moves
 # as one), none by a click on the panel handled after its release, Alt+F4,
 # and SIGTERM and SIGINT.
 #   window_manager.sh VANTREL ARTIFACTS_DIR
@@ -137,6 +138,14 @@ for step in 1 2 3 4 5; do xdotool mousemove --sync $((px - 20 * step)) $((py + 1
 xdotool mouseup 1 sleep 0.2 keyup alt
 x=$((x - 100)) y=$((y + 50))
 wait_placed $x $y eye-alt-drag
+
+# And one on the teletype, the one window not drawn by the program.
+px=$((x + 420 + 110)) py=$((y + 190 + 60))
+xdotool mousemove --sync $px $py keydown alt sleep 0.2 mousedown 1 sleep 0.2
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 20 * step)) $((py - 10 * step)) sleep 0.1; done
+xdotool mouseup 1 sleep 0.2 keyup alt
+x=$((x + 100)) y=$((y - 50))
+wait_placed $x $y console-alt-drag
 
 # A click on the panel that the program handles only after the button is up
 # again (a busy program; here one stopped for the moment) starts no move:

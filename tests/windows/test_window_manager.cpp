@@ -177,7 +177,7 @@ TEST_F(WindowManager, AMoveOfTheMainWindowCarriesTheWholeConsole)
 
 // Every satellite sits at the main window's place plus its offset, however
 // the window manager moves the console: the main window itself, or one of
-// the satellites (an Alt-drag on the eye or the door, or a window kept on
+// the satellites (an Alt-drag on the eye, the door or the console, or a window kept on
 // the screen at its edge), which the whole console then follows.
 TEST_F(WindowManager, EveryWindowSitsAtItsOffsetWhicheverWindowIsMoved)
 {
@@ -191,8 +191,9 @@ TEST_F(WindowManager, EveryWindowSitsAtItsOffsetWhicheverWindowIsMoved)
         const char* window;
         QPoint by;
     };
-    for (const Case& c : {Case{"fMain", {-137, 61}}, Case{"fNumberButtons", {0, -86}}, Case{"fHAL", {12, 30}},
-                          Case{"fDoor", {-40, 5}}, Case{"fCommandButtons", {7, -3}}, Case{"fMain", {160, -60}}}) {
+    for (const Case& c :
+         {Case{"fMain", {-137, 61}}, Case{"fNumberButtons", {0, -86}}, Case{"fHAL", {12, 30}}, Case{"fDoor", {-40, 5}},
+          Case{"fCommandButtons", {7, -3}}, Case{"fDisplay", {-25, 14}}, Case{"fMain", {160, -60}}}) {
         SCOPED_TRACE(c.window);
         const QPoint home = MainAt();
         ASSERT_TRUE(Desktop().MoveByWindowManager(c.window, Desktop().Places(c.window).at(0).topLeft() + c.by));
