@@ -4,9 +4,8 @@
 # xcompmgr), handled as a person would: what the window lists show, double
 # clicks on the eye with the other buttons, moves of the main window by the
 # window manager, by Alt-drag (on the panel, the eye and the teletype) and
-# by a drag of the panel (the console moves
-# as one), none by a click on the panel handled after its release, Alt+F4,
-# and SIGTERM and SIGINT.
+# by a drag of the panel (the console moves as one), none by a click on the
+# panel handled after its release, Alt+F4, and SIGTERM and SIGINT.
 #   window_manager.sh VANTREL ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1
