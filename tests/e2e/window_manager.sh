@@ -130,6 +130,32 @@ for edge in "$x 700" "-120 $y" "1000 $y" "$x -30"; do
   wait_placed $x $y "back from ($ex, $ey)"
 done
 
+# drag_panel X Y DX DY: a plain drag of the panel of a main window at X, Y
+# by about DX, DY in five steps (the window manager's edge resistance may
+# hold the window short of it).
+drag_panel() {
+  local px=$(($1 + 680)) py=$(($2 + 300)) step
+  xdotool mousemove --sync $px $py sleep 0.2 mousedown 1 sleep 0.2
+  for step in 1 2 3 4 5; do
+    xdotool mousemove --sync $((px + $3 * step / 5)) $((py + $4 * step / 5)) sleep 0.1
+  done
+  xdotool mouseup 1
+  sleep 1
+}
+
+# Off the left and the right edge by the panel drag, and back by the drag
+# the other way: every satellite is at its offset again.
+for off in "-$((x + 150)) 0" "$((1279 - 680 - x)) 0"; do
+  read -r dx dy <<<"$off"
+  drag_panel $x $y "$dx" "$dy"
+  read -r ox oy <<<"$(e2e_window_place "$main")"
+  e2e_shot
+  e2e_keep "dragged-to-$ox-$oy"
+  [ "$ox" != "$x" ] || e2e_fail "a drag by $dx did not move the console"
+  drag_panel "$ox" "$oy" $((x - ox)) $((y - oy))
+  wait_placed $x $y "dragged back from ($ox, $oy)"
+done
+
 # An Alt-drag on the eye moves the whole console with it.
 px=$((x + 420 + 112)) py=$((y - 50 + 60))
 xdotool mousemove --sync $px $py keydown alt sleep 0.2 mousedown 1 sleep 0.2
