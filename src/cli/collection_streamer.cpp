@@ -16,6 +16,7 @@
 #include "cli/puzzle_reader.h"
 #include "cli/puzzle_report.h"
 #include "cli/stop_signals.h"
+#include "solver/search_priority.h"
 
 namespace cli {
 
@@ -59,6 +60,10 @@ struct Stream {
 void Work(const SolveOptions& options, PuzzleSource& source, Stream& stream, std::size_t batch, std::size_t window)
 {
     RunState& run = stream.run;
+    // The own search's priority is raised once for the thread, not around
+    // each puzzle: those are a handful of system calls per puzzle otherwise.
+    std::optional<SearchPriority> priority;
+    if (!options.fast && !options.explain && !options.hint) priority.emplace();
     std::vector<PuzzleInput> tasks(batch); // their storage kept from batch to batch
     for (;;) {
         std::size_t index = 0, first = 0, count = 0;
