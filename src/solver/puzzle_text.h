@@ -37,12 +37,9 @@
 #include <string>
 #include <string_view>
 
-#include "solver/grid_file.h"
 #include "solver/grid_text.h"
 
 inline constexpr std::size_t PuzzleTextMaxBytes = 64 * 1024;
-// What to read of a file: one byte past the limit shows a text too long.
-inline constexpr ReadBound PuzzleTextBound{PuzzleTextMaxBytes + 1, false};
 
 struct PuzzleText {
     bool ok = false;

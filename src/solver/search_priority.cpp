@@ -8,18 +8,22 @@
 
 namespace {
 
-// On Linux the nice value belongs to the thread, addressed by its id.
-id_t ThisThread()
-{
-    return static_cast<id_t>(syscall(SYS_gettid));
-}
+// Whether a scope of this thread is open already.
+thread_local bool held = false;
 
 } // namespace
 
 SearchPriority::SearchPriority()
 {
+    if (held) {
+        return;
+    }
+    held = true;
+    outermost_ = true;
+    // On Linux the nice value belongs to the thread, addressed by its id.
+    thread_ = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
-    saved_nice_ = getpriority(PRIO_PROCESS, ThisThread());
+    saved_nice_ = getpriority(PRIO_PROCESS, thread_);
     if (errno != 0) {
         return;
     }
@@ -30,14 +34,18 @@ SearchPriority::SearchPriority()
     if (geteuid() != 0 && getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         target = 20 - static_cast<int>(limit.rlim_cur);
     }
-    if (target < saved_nice_ && setpriority(PRIO_PROCESS, ThisThread(), target) == 0) {
+    if (target < saved_nice_ && setpriority(PRIO_PROCESS, thread_, target) == 0) {
         raised_ = true;
     }
 }
 
 SearchPriority::~SearchPriority()
 {
+    if (!outermost_) {
+        return;
+    }
+    held = false;
     if (raised_) {
-        setpriority(PRIO_PROCESS, ThisThread(), saved_nice_);
+        setpriority(PRIO_PROCESS, thread_, saved_nice_);
     }
 }

@@ -10,6 +10,7 @@
 #include "console/texts.h"
 #include "solver/grid_file.h"
 #include "solver/grid_text.h"
+#include "solver/puzzle_file.h"
 #include "solver/puzzle_text.h"
 #include "windows/command_buttons.h"
 #include "windows/forms.h"
@@ -20,14 +21,6 @@ namespace {
 QString FileName(const std::string& path)
 {
     return QFileInfo(QString::fromStdString(path)).fileName();
-}
-
-// Other programs' puzzle files, read leniently; every other name is a grid
-// file of our own.
-bool IsForeignPuzzleFile(const std::string& path)
-{
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return suffix == QLatin1String("sdk") || suffix == QLatin1String("ss");
 }
 
 } // namespace
@@ -128,7 +121,7 @@ std::optional<QString> TfMain::OpenGridFile(const std::string& path)
     const QString name = FileName(path);
     const bool foreign = IsForeignPuzzleFile(path);
     // Bounded: a huge file, a device or a pipe is decided without reading it whole.
-    const GridFileText file = ReadGridFileText(path, 1000, foreign ? PuzzleTextBound : ReadBound{});
+    const GridFileText file = ReadPuzzleFile(path);
     bool valid = false;
     std::string reason = file.error; // why the file is not a valid one
     if (file.ok && foreign) {
