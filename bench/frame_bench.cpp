@@ -2,7 +2,10 @@
 // A frame of the main window (700x505): reset the Surface to the Background,
 // blend a window-sized picture over it at a constant alpha, hand the Surface
 // to the presenter. Measured next to a plain copy of the same bytes; the
-// summary line gives each frame's cost in copies.
+// summary line gives each frame's cost in copies. Frame resets and blends
+// in two calls (two passes), FusedFrame in the one Draw the windows make
+// (one pass); the second argument is the blend kernel: 0 scalar, 1 SSE2,
+// 2 AVX2, 3 AVX-512.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "imaging/blend.h"
 #include "imaging/layered_image.h"
 
 namespace {
@@ -44,6 +48,23 @@ std::unique_ptr<Bitmap32> Artwork(int salt)
     return bitmap;
 }
 
+// Uses the kernel of the run's second argument, or skips the run.
+class KernelOf {
+public:
+    explicit KernelOf(benchmark::State& state)
+        : kernel_(static_cast<blend::Kernel>(state.range(1))), before_(blend::ForceKernel(kernel_))
+    {
+        if (!blend::Supports(kernel_)) {
+            state.SkipWithError("kernel not supported here");
+        }
+    }
+    ~KernelOf() { blend::ForceKernel(before_); }
+
+private:
+    blend::Kernel kernel_;
+    blend::Kernel before_;
+};
+
 void CopyFrame(benchmark::State& state)
 {
     const auto from = Artwork(1);
@@ -57,6 +78,7 @@ void CopyFrame(benchmark::State& state)
 
 void Frame(benchmark::State& state)
 {
+    const KernelOf kernel(state);
     HandOffHost host;
     TLayeredImage image(&host, false);
     image.SetBackground(*Artwork(1));
@@ -79,8 +101,23 @@ void ClearOnly(benchmark::State& state)
     }
 }
 
+void FusedFrame(benchmark::State& state)
+{
+    const KernelOf kernel(state);
+    HandOffHost host;
+    TLayeredImage image(&host, false);
+    image.SetBackground(*Artwork(1));
+    const auto picture = Artwork(2);
+    const auto alpha = static_cast<std::uint8_t>(state.range(0));
+    for (auto _ : state) {
+        image.DrawBitmap(*picture, dmClearAll, alpha);
+        image.Update();
+    }
+}
+
 void BlendOnly(benchmark::State& state)
 {
+    const KernelOf kernel(state);
     HandOffHost host;
     TLayeredImage image(&host, false);
     image.SetBackground(*Artwork(1));
@@ -91,10 +128,21 @@ void BlendOnly(benchmark::State& state)
     }
 }
 
+// Alpha 128 and 255, each kernel.
+void Alphas(benchmark::internal::Benchmark* b)
+{
+    for (const int alpha : {128, 255}) {
+        for (const int kernel : {0, 1, 2, 3}) {
+            b->Args({alpha, kernel});
+        }
+    }
+}
+
 BENCHMARK(CopyFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Frame)->Arg(128)->Arg(255)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->Apply(Alphas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FusedFrame)->Apply(Alphas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ClearOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BlendOnly)->Arg(128)->Arg(255)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BlendOnly)->Apply(Alphas)->Unit(benchmark::kMicrosecond);
 
 // The console report, then each run's time as a multiple of the copy's, in
 // real time and in CPU time (steadier when other work shares the machine).
@@ -124,7 +172,7 @@ public:
                   << " us real, " << one.cpu << " us CPU each):\n";
         for (const std::string& name : order_) {
             const Times t = times_[name];
-            std::cout << "  " << std::left << std::setw(14) << name << std::right << std::setw(6) << t.real / one.real
+            std::cout << "  " << std::left << std::setw(20) << name << std::right << std::setw(6) << t.real / one.real
                       << " real " << std::setw(6) << t.cpu / one.cpu << " CPU\n";
         }
     }

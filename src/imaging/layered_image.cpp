@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <cstring>
 
+#include "imaging/blend.h"
 #include "platform/assertion.h"
 
 namespace {
@@ -32,6 +33,52 @@ void BlendOver(Bitmap32& target, const Bitmap32& source, const QRect& src, const
     // (1 as 0, 127 as 126); this value comes back as exactly alpha.
     painter.setOpacity(((alpha * 256 + 254) / 255) / 256.0);
     painter.drawImage(ToRectF(dst), source, ToRectF(src));
+}
+
+// Draw's reset and blend as one pass over each row when the source is drawn
+// at its own size: the blend reads the Background where the reset would have
+// put it, so the Surface is written once and the pixels are BlendOver's.
+// False, with nothing done, for any other draw: scaled, of another pixel
+// format, of the Surface onto itself, blending nothing, or a reset to a
+// Background that does not cover it.
+bool ResetAndBlend(Bitmap32& surface, const Bitmap32& background, const Bitmap32& source, const QRect& src,
+                   const QRect& dst, TDrawMode mode, std::uint8_t alpha)
+{
+    const QRect target = IntersectRect(dst, surface.rect());
+    if (alpha == 0 || target.isEmpty() || src.size() != dst.size() || !RectInside(src, source.rect()) ||
+        source.format() != Bitmap32Format || source.constBits() == surface.constBits()) {
+        return false;
+    }
+    const bool reset = mode == dmClearAll || mode == dmClearRect;
+    if (reset && !RectInside(mode == dmClearAll ? surface.rect() : target, background.rect())) {
+        return false;
+    }
+    const int width = surface.width();
+    const int left = target.left();
+    const int count = target.width();
+    const int dx = src.left() - dst.left();
+    const int dy = src.top() - dst.top();
+    auto pixels = [](const Bitmap32& bitmap, int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(bitmap.constScanLine(y)) + x;
+    };
+    uchar* const bits = surface.bits(); // detached once, before any row is written
+    const auto stride = static_cast<std::size_t>(surface.bytesPerLine());
+    const int first = mode == dmClearAll ? 0 : target.top();
+    const int last = mode == dmClearAll ? surface.height() - 1 : target.bottom();
+    for (int y = first; y <= last; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + stride * std::size_t(y));
+        const std::uint32_t* under = reset ? pixels(background, 0, y) : row;
+        if (y < target.top() || y > target.bottom()) {
+            std::memcpy(row, under, std::size_t(width) * 4);
+            continue;
+        }
+        if (mode == dmClearAll) {
+            std::memcpy(row, under, std::size_t(left) * 4);
+            std::memcpy(row + left + count, under + left + count, std::size_t(width - left - count) * 4);
+        }
+        blend::OverRow(row + left, under + left, pixels(source, left + dx, y + dy), std::size_t(count), alpha);
+    }
+    return true;
 }
 
 std::unique_ptr<Bitmap32> CopyOf(const Bitmap32& bitmap)
@@ -87,6 +134,10 @@ void TLayeredImage::Clear(bool Commit)
 void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
                          std::uint8_t Alpha)
 {
+    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, SrcRect, DstRect, Mode, Alpha)) {
+        blend_.SourceConstantAlpha = Opacity;
+        return;
+    }
     if (Mode == dmClearAll) {
         ClearRect(surface_->rect(), false);
     } else if (Mode == dmClearRect) {
