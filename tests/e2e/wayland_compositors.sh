@@ -129,6 +129,15 @@ EOF
   echo "$session/teller"
 }
 
+# A script that writes its pid to a file, then becomes the command it is
+# given: the compositor's own pid, since stopping dbus-run-session would
+# leave the compositor running. Prints the script's path.
+pid_keeper() {
+  printf '#!/bin/sh\necho "$$" >"$HOME/compositor.pid"\nexec "$@"\n' >"$session/pid-keeper"
+  chmod +x "$session/pid-keeper"
+  echo "$session/pid-keeper"
+}
+
 # wait_told LOG: reads what the first client told; 1 when it did not.
 wait_told() {
   if ! ds_wait_for 30 test -s "$session/told"; then
@@ -137,9 +146,9 @@ wait_told() {
     ds_stop
     return 1
   fi
-  local pid
-  { read -r pid; read -r DISPLAY; read -r XAUTHORITY; } <"$session/told"
-  DS_PIDS+=("$pid")
+  local teller_pid
+  { read -r teller_pid; read -r DISPLAY; read -r XAUTHORITY; } <"$session/told"
+  DS_PIDS+=("$(cat "$session/compositor.pid")" "$teller_pid")
   export DISPLAY WAYLAND_DISPLAY=wayland-0
   if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
 }
@@ -147,7 +156,7 @@ wait_told() {
 start_mutter() {
   command -v mutter >/dev/null || { echo "[$E2E_NAME] skipped on mutter: not installed" >&2; return 1; }
   session_dir
-  dbus-run-session -- mutter --wayland --headless --virtual-monitor 1280x1024 -- "$(teller)" \
+  dbus-run-session -- "$(pid_keeper)" mutter --wayland --headless --virtual-monitor 1280x1024 -- "$(teller)" \
     >"$session/mutter.log" 2>&1 &
   DS_PIDS+=("$!")
   wait_told "$session/mutter.log"
@@ -166,7 +175,7 @@ start_kwin() {
     kwin=$session/bin/kwin_wayland
     "$kwin" --version >/dev/null 2>&1 || { echo "[$E2E_NAME] skipped on KWin: kwin_wayland does not run here" >&2; return 1; }
   fi
-  dbus-run-session -- "$kwin" --virtual --xwayland --width 1280 --height 1024 --socket wayland-0 "$(teller)" \
+  dbus-run-session -- "$(pid_keeper)" "$kwin" --virtual --xwayland --width 1280 --height 1024 --socket wayland-0 "$(teller)" \
     >"$session/kwin.log" 2>&1 &
   DS_PIDS+=("$!")
   wait_told "$session/kwin.log"
