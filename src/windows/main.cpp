@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QTimer>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "platform/realtime_scheduler.h"
 #include "platform/services.h"
 #include "platform/version_text.h"
+#include "platform/window_manager_name.h"
 #include "windows/program.h"
 
 namespace {
@@ -87,6 +91,28 @@ int AnswerCommandLine(int argc, char** argv, Options& options)
     return -1;
 }
 
+// Window managers that put each window where they choose, whatever place
+// the program asks for: the six windows then stand apart.
+constexpr std::array<std::string_view, 1> UnplacingWindowManagers = {"Weston WM"};
+
+// A word on standard error, once, when the console cannot hold together.
+// Asked a moment after the start: a Wayland compositor may start its X
+// window manager only as the program's X connection starts XWayland.
+void WarnOfUnplacingWindowManager()
+{
+    QTimer::singleShot(1500, qApp, [] {
+        const std::string name = platform::WindowManagerName();
+        if (std::find(UnplacingWindowManagers.begin(), UnplacingWindowManagers.end(), name) ==
+            UnplacingWindowManagers.end()) {
+            return;
+        }
+        std::fprintf(stderr,
+                     "vantrel: the window manager %s does not place windows where they are asked to be; the "
+                     "console may come apart\n",
+                     name.c_str());
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +134,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<QGuiApplication> app = platform::MakeWidgetApplication(argc, argv);
     // A kill or Ctrl+C ends the program as the eye's double click does.
     platform::QuitOnTerminationSignals();
+    WarnOfUnplacingWindowManager();
     // The images the windows load as they are made, in that order, then the
     // grid's, decoded meanwhile on another core. Not before the application
     // object: Qt takes the first thread that makes an object for its main one.
