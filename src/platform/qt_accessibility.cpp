@@ -417,8 +417,7 @@ void QuietTextChanges(QObject* text_widget)
     // console tells what it types itself.
     for (QObject* child : edit->children()) {
         if (qstrcmp(child->metaObject()->className(), "QWidgetTextControl") == 0) {
-            QObject::disconnect(edit->document(), SIGNAL(contentsChange(int, int, int)), child,
-                                SLOT(_q_contentsChanged(int, int, int)));
+            QObject::disconnect(edit->document(), &QTextDocument::contentsChange, child, nullptr);
         }
     }
 }
