@@ -19,7 +19,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/accessible_item.h"
 #include "platform/surface_host.h"
 
 class QGuiApplication;
@@ -86,6 +88,12 @@ public:
     virtual bool AcceptsFileDrop() { return false; }
     // A file dropped on the window (only while AcceptsFileDrop holds).
     virtual void FileDropped(const std::string& /*path*/) { }
+    // What a screen reader finds on the window, and the window's own name
+    // for it (empty: the program's name). Asked for after the window says
+    // they changed (PlatformWindow::AccessibleChanged), and when a reader
+    // first looks.
+    virtual std::vector<AccessibleItem> AccessibleItems() const { return {}; }
+    virtual QString AccessibleName() const { return {}; }
 };
 
 enum class WindowRole {
@@ -124,6 +132,10 @@ public:
     virtual void StartSystemMove() { }
     // From now on `way` on this window ends the program.
     virtual void AddWayOut(WayOut /*way*/) { }
+    // The window's accessible items may have changed; `focus_item` is the
+    // index of the one the keyboard is on (-1: none). A screen reader hears
+    // of what did change, and of a focus that moved.
+    virtual void AccessibleChanged(int /*focus_item*/) { }
 };
 
 // How a text console looks: a one-pixel frame around plain text in one

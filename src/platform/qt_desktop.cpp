@@ -31,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/input_region.h"
+#include "platform/qt_accessibility.h"
 #include "platform/scheduler.h"
 #include "platform/x11_server.h"
 
@@ -140,6 +141,7 @@ public:
             setFocusPolicy(Qt::StrongFocus);
             setAcceptDrops(true);
         }
+        DescribeWindow(this, events);
     }
 
     void Present(const QImage& surface, std::uint8_t alpha)
@@ -367,6 +369,10 @@ public:
         }
     }
     void AddWayOut(WayOut way) override { ways_out_ |= static_cast<std::uint8_t>(way); }
+    void AccessibleChanged(int focus_item) override
+    {
+        if (layered_) WindowItemsChanged(layered_, focus_item);
+    }
 
 private:
     // Our recent moves, which the window manager may still confirm, late,
@@ -452,6 +458,7 @@ private:
 
 QtDesktop::QtDesktop()
 {
+    InstallAccessibility();
     // A compositor may be started or stopped while the program runs: the
     // shapes follow (the X server tells no client by itself; asked twice a
     // second, a round trip each time).

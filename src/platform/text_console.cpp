@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/desktop.h"
+#include "platform/qt_accessibility.h"
 
 namespace platform {
 
@@ -57,12 +58,14 @@ QTextEdit* MakeMemo(QWidget* frame, const QString& name, const TextConsoleLook& 
     memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memo->setLineWrapMode(QTextEdit::FixedPixelWidth);
     memo->setLineWrapColumnOrWidth(look.size.width() - 2);
+    QuietTextChanges(memo);
     return memo;
 }
 
 void Fill(QTextEdit* memo, const QString& text, int line_height)
 {
     memo->setPlainText(text);
+    QuietTextChanges(memo); // setting the text tells the text edit's control again
     QTextCursor all(memo->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat spacing;
@@ -118,7 +121,12 @@ public:
         delete frame_.data();
     }
 
-    void SetText(const QString& text) override { Fill(memo_, text, line_height_); }
+    void SetText(const QString& text) override
+    {
+        const QString before = memo_->toPlainText();
+        Fill(memo_, text, line_height_);
+        Speak(before, text);
+    }
     QString Text() const override { return memo_->toPlainText(); }
     int LineCount() const override { return Lines(memo_); }
     int LineCountOf(const QString& text) const override
@@ -135,6 +143,32 @@ public:
     }
 
 private:
+    // What the change from `before` typed (the text between what the two
+    // share at their start and at their end) goes to the screen reader a
+    // whole line at a time, as each line is finished; a text that lost
+    // some of its old text (a wipe) starts a new line.
+    void Speak(const QString& before, const QString& after)
+    {
+        qsizetype start = 0;
+        while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
+        qsizetype end = 0;
+        while (end < before.size() - start && end < after.size() - start &&
+               before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
+            ++end;
+        }
+        if (before.size() - start - end > 0) line_.clear();
+        const QString typed = after.mid(start, after.size() - start - end);
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (typed[i] != u'\n') {
+                if (line_.isEmpty()) line_start_ = static_cast<int>(start + i);
+                line_ += typed[i];
+                continue;
+            }
+            if (!line_.isEmpty()) AnnounceInsertedText(memo_, line_start_, line_ + u'\n');
+            line_.clear();
+        }
+    }
+
     struct Moves : WindowEvents {
         void Moved(QPoint from, QPoint to) override
         {
@@ -150,6 +184,8 @@ private:
     QPointer<QWidget> frame_;
     QTextEdit* memo_ = nullptr;  // child of frame_
     QTextEdit* ruler_ = nullptr; // child of frame_, hidden
+    QString line_;               // typed and not yet spoken
+    int line_start_ = 0;         // where line_ begins in the text
     std::unique_ptr<PlatformWindow> window_;
 };
 

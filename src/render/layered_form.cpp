@@ -29,6 +29,31 @@ void TfLayeredForm::HandleMessage(std::uint32_t wparam, std::uint32_t lparam)
 {
     TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
     Render(msg);
+    AccessibilityChanged();
+}
+
+std::vector<platform::AccessibleItem> TfLayeredForm::AccessibleItems() const
+{
+    std::vector<platform::AccessibleItem> items;
+    for (const auto& button : buttons_) {
+        platform::AccessibleItem item;
+        item.role = platform::AccessibleRole::Button;
+        item.name = !button->AccessibleName.isEmpty() ? button->AccessibleName
+                    : !button->Caption.isEmpty()      ? button->Caption
+                                                      : button->Name();
+        item.description = button->AccessibleHint;
+        item.rect = button->BoundsRect();
+        item.enabled = button->Enabled();
+        item.checkable = button->GroupIndex() != 0;
+        item.pressed = button->Down();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void TfLayeredForm::AccessibilityChanged()
+{
+    window_->AccessibleChanged(AccessibleFocus());
 }
 
 void TfLayeredForm::Render(TRenderMessage& msg)
@@ -115,9 +140,10 @@ void TfLayeredForm::MouseDown(const platform::MouseEvent& event)
     if (button && button->Enabled()) {
         captured_ = button;
         button->MouseDown(Local(event, *button));
-        return;
+    } else {
+        FormMouseDown(event);
     }
-    FormMouseDown(event);
+    AccessibilityChanged();
 }
 
 void TfLayeredForm::MouseUp(const platform::MouseEvent& event)
@@ -125,9 +151,16 @@ void TfLayeredForm::MouseUp(const platform::MouseEvent& event)
     if (TSpeedButton* button = captured_) {
         captured_ = nullptr;
         button->MouseUp(Local(event, *button));
-        return;
+    } else {
+        FormMouseUp(event);
     }
-    FormMouseUp(event);
+    AccessibilityChanged();
+}
+
+void TfLayeredForm::KeyDown(const platform::KeyEvent& key)
+{
+    FormKeyDown(key);
+    AccessibilityChanged();
 }
 
 void TfLayeredForm::MouseDoubleClick(const platform::MouseEvent& event)

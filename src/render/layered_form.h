@@ -68,11 +68,24 @@ public:
     // they moved it (so that the whole console follows a satellite).
     void FollowWindowManagerMoves(std::function<void(QPoint offset)> follow) { moved_by_ = std::move(follow); }
 
+    // What a screen reader finds here: by default the speed buttons, in
+    // creation order, each lit (enabled) or dark, up or down.
+    std::vector<platform::AccessibleItem> AccessibleItems() const override;
+    QString AccessibleName() const override { return accessible_name_; }
+    // The item the keyboard is on, as an index into AccessibleItems (-1: none).
+    virtual int AccessibleFocus() const { return -1; }
+
     // Called by TSpeedButton.
     std::uint32_t AdoptButton(TSpeedButton* button);
     void NotifyButtonPressed(int group, const TSpeedButton* sender);
 
 protected:
+    // The window's name for a screen reader.
+    void SetAccessibleName(QString name) { accessible_name_ = std::move(name); }
+    // Tells the screen reader's side that the items may have changed; done
+    // after every message and every click of the window.
+    void AccessibilityChanged();
+
     // The window's cursor where the pointer is over no enabled button (over
     // one, the button's own shows).
     void SetFormCursor(platform::CursorShape shape);
@@ -83,6 +96,7 @@ protected:
     virtual void FormDoubleClick(const platform::MouseEvent&) { }
     virtual void FormMouseMove(int /*x*/, int /*y*/) { }
     virtual void FormMouseLeave() { }
+    virtual void FormKeyDown(const platform::KeyEvent&) { }
 
     // platform::WindowEvents
     void MouseDown(const platform::MouseEvent& event) override;
@@ -90,6 +104,7 @@ protected:
     void MouseDoubleClick(const platform::MouseEvent& event) override;
     void MouseMove(int x, int y) override;
     void MouseLeave() override;
+    void KeyDown(const platform::KeyEvent& key) final;
     bool AcceptsFileDrop() override { return file_drops_to_ && file_drops_to_->AcceptsFileDrop(); }
     void FileDropped(const std::string& path) override
     {
@@ -114,6 +129,7 @@ private:
     TSpeedButton* hovered_ = nullptr;
     platform::WindowEvents* file_drops_to_ = nullptr;
     std::function<void(QPoint offset)> moved_by_;
+    QString accessible_name_;
     platform::CursorShape form_cursor_ = platform::CursorShape::Arrow;
     platform::CursorShape window_cursor_ = platform::CursorShape::Arrow; // what the window was last given
 };

@@ -44,6 +44,10 @@ public:
     int Tag = 0;
     int NumGlyphs = 1;
     QString Caption;
+    // What a screen reader says of the button (its caption when empty), and
+    // what it does.
+    QString AccessibleName;
+    QString AccessibleHint;
     platform::CursorShape Cursor = platform::CursorShape::Arrow;
     std::function<void(TSpeedButton&)> OnClick;
     std::function<void(TSpeedButton&)> OnMouseEnter;

@@ -24,6 +24,13 @@ TfCommandButtons::TfCommandButtons()
     const std::vector<TSpeedButton*> made = MakePanelButtons(*this, Table, layout::CommandButtons, 0);
     TSpeedButton** fields[] = {&bLoad, &bSave, &bNew, &bIgnation};
     for (std::size_t i = 0; i < made.size(); ++i) *fields[i] = made[i];
+    // Read as the plate's labels say.
+    bLoad->AccessibleName = QStringLiteral("Open");
+    bLoad->AccessibleHint = QStringLiteral("Opens a puzzle file");
+    bSave->AccessibleHint = QStringLiteral("Saves the grid to a file");
+    bNew->AccessibleHint = QStringLiteral("Empties the grid");
+    bIgnation->AccessibleHint = QStringLiteral("Solves the puzzle");
+    SetAccessibleName(QStringLiteral("Commands"));
     bLoad->OnClick = [this](TSpeedButton&) { bLoadClick(); };
     bSave->OnClick = [this](TSpeedButton&) { bSaveClick(); };
     bNew->OnClick = [this](TSpeedButton&) { bNewClick(); };

@@ -26,6 +26,7 @@ using console::PrintLine;
 
 TfDoor::TfDoor() : TfLayeredForm(QStringLiteral("fDoor"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
+    SetAccessibleName(QStringLiteral("Door"));
     Window().SetStayOnTop(true);
 }
 

@@ -22,6 +22,7 @@ using console::PrintLine;
 
 TfHAL::TfHAL() : TfLayeredForm(QStringLiteral("fHAL"), {ClientWidth, ClientHeight}, platform::WindowRole::Satellite)
 {
+    SetAccessibleName(QStringLiteral("Eye"));
     Window().SetStayOnTop(true);
     // A double click of the left button anywhere on the panel ends the
     // program straight away, without sound or fade, even during a search.

@@ -38,6 +38,7 @@ TfMain::TfMain(std::uint32_t random_seed)
     bOff->SetEnabled(false);
     bOff->OnClick = [this](TSpeedButton&) { bOffClick(); };
     bOff->OnMouseEnter = [this](TSpeedButton&) { bOffMouseEnter(); };
+    bOff->AccessibleHint = QStringLiteral("Switches the console off");
 
     bPlay = AddButton(QStringLiteral("bPlay"), layout::PlayButton);
     bPlay->SetGroupIndex(2);
@@ -45,6 +46,8 @@ TfMain::TfMain(std::uint32_t random_seed)
     bPlay->Caption = QStringLiteral("Play");
     bPlay->SetEnabled(false);
     bPlay->OnClick = [this](TSpeedButton&) { bPlayClick(); };
+    bPlay->AccessibleHint = QStringLiteral("Opens or closes the controls");
+    SetAccessibleName(QStringLiteral("Vantrel"));
 }
 
 void TfMain::FormCreate()

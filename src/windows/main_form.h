@@ -156,6 +156,11 @@ public:
     void OpenWhenAllowed(std::string path) { pending_file_ = std::move(path); }
     void ControlsLit();
 
+    // The buttons, then the grid as a table of its 81 cells in reading
+    // order; the keyboard is on the current cell while the grid takes input.
+    std::vector<platform::AccessibleItem> AccessibleItems() const override;
+    int AccessibleFocus() const override;
+
     TSudoku& Sudoku() { return *sudoku_; }
     // The cell that shows the current cell's mark, if one does.
     std::optional<QPoint> MarkedCell() const { return marked_cell_; }
@@ -176,7 +181,7 @@ protected:
     void FormDoubleClick(const platform::MouseEvent& event) override;
     void MouseMove(int x, int y) override;
     void FormMouseLeave() override;
-    void KeyDown(const platform::KeyEvent& key) override;
+    void FormKeyDown(const platform::KeyEvent& key) override;
     // The window manager's moves carry the whole console along.
     void Moved(QPoint from, QPoint to) override;
 

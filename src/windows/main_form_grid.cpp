@@ -338,3 +338,48 @@ void TfMain::RenderGrid(TRenderMessage& msg)
     default: break;
     }
 }
+
+std::vector<platform::AccessibleItem> TfMain::AccessibleItems() const
+{
+    std::vector<platform::AccessibleItem> items = TfLayeredForm::AccessibleItems();
+    platform::AccessibleItem grid;
+    grid.role = platform::AccessibleRole::Table;
+    grid.name = QStringLiteral("Grid");
+    grid.rect = Grid.BoundsRect();
+    grid.enabled = GridTakesInput();
+    items.push_back(grid);
+    // What the grid shows: the reveal has not shown the rest of the solve yet.
+    std::array<bool, 81> hidden{};
+    if (revealing_) {
+        for (std::size_t k = revealed_; k < Resolved.size(); ++k) hidden[Resolved[k].y() * 9 + Resolved[k].x()] = true;
+    }
+    for (int row = 0; row < Grid.Count; ++row) {
+        for (int col = 0; col < Grid.Count; ++col) {
+            const int index = row * Grid.Count + col;
+            const std::string& text = Grid.texts[index];
+            const bool shown = !text.empty() && text[0] >= '1' && text[0] <= '9' && !hidden[index];
+            platform::AccessibleItem cell;
+            cell.role = platform::AccessibleRole::Cell;
+            cell.row = row;
+            cell.column = col;
+            cell.rect = Grid.CellRect(col, row).translated(Grid.Left, Grid.Top);
+            cell.enabled = grid.enabled;
+            cell.name = QStringLiteral("row %1, column %2, ").arg(row + 1).arg(col + 1);
+            if (!shown) {
+                cell.name += QStringLiteral("empty");
+            } else {
+                cell.name += QChar(text[0]);
+                cell.name += cell_looks_[index].white ? QStringLiteral(", solved") : QStringLiteral(", given");
+            }
+            items.push_back(std::move(cell));
+        }
+    }
+    return items;
+}
+
+int TfMain::AccessibleFocus() const
+{
+    if (!GridTakesInput()) return -1;
+    // After the buttons and the grid's own item.
+    return static_cast<int>(Buttons().size()) + 1 + Grid.Row * Grid.Count + Grid.Col;
+}

@@ -12,7 +12,7 @@
 #include "windows/forms.h"
 #include "windows/number_buttons.h"
 
-void TfMain::KeyDown(const platform::KeyEvent& key)
+void TfMain::FormKeyDown(const platform::KeyEvent& key)
 {
     using platform::Key;
     // Alt chords belong to the window manager.

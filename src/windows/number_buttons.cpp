@@ -31,8 +31,13 @@ TfNumberButtons::TfNumberButtons()
     TSpeedButton** fields[] = {&bNb6, &bNb8, &bNb9, &bNb5, &bNb1, &bNb3, &bNb2, &bNb4, &bNb7, &SpeedButton1};
     for (std::size_t i = 0; i < made.size(); ++i) {
         made[i]->OnClick = [this](TSpeedButton& sender) { bNbClick(sender); };
+        made[i]->AccessibleName =
+            made[i]->Tag == DeleteTag ? QStringLiteral("Delete") : QStringLiteral("Number ") + made[i]->Caption;
+        made[i]->AccessibleHint = made[i]->Tag == DeleteTag ? QStringLiteral("Clears the cells clicked next")
+                                                            : QStringLiteral("Drops on the cells clicked next");
         *fields[i] = made[i];
     }
+    SetAccessibleName(QStringLiteral("Numbers"));
     Window().SetStayOnTop(true);
 }
 
