@@ -37,6 +37,11 @@ public:
     virtual void Render(TRenderMessage& msg);
 
     void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
+    // A sequence of the window's table, with its steps and interval.
+    template <class IdT> void StartRendering(const TSequence<IdT>& sequence, std::uint32_t data = 0)
+    {
+        StartRendering(sequence.Id, sequence.Steps, data, sequence.Interval);
+    }
     void PlayEffect(std::uint8_t id, const std::string& res_name, double volume);
     const QImage& GetSurface() const;
 

@@ -31,6 +31,14 @@ public:
         {idRipple, "idRipple"},
     };
 
+    // The drop window's sequences, 40 ms a step.
+    static constexpr TSequence<DropId> Sequences[] = {
+        {idZoom, "idZoom", 15, 40},
+        {idDeleteRipple, "idDeleteRipple", 15, 40},
+        {idRipple, "idRipple", 20, 40},
+    };
+    static consteval const TSequence<DropId>& SequenceOf(DropId id) { return FindSequence(Sequences, id); }
+
     static constexpr int ClientWidth = layout::DropSize.width();
     static constexpr int ClientHeight = layout::DropSize.height();
     static constexpr int DeleteNumber = 99;
@@ -68,4 +76,4 @@ private:
     QRect Shrunk(const TRenderMessage& msg, QSize from, bool closing) const;
 };
 
-static_assert(platform::UniqueIds(TfDropNumber::IdNames));
+static_assert(platform::UniqueIds(TfDropNumber::IdNames) && NamedAsIds(TfDropNumber::Sequences, TfDropNumber::IdNames));

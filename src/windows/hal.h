@@ -52,6 +52,16 @@ public:
         {idStarOut, "idStarOut"},
     };
 
+    // The eye's sequences. The fade of the eye lasts the song: its interval
+    // is the song's length over its steps.
+    static constexpr TSequence<HalId> Sequences[] = {
+        {idPowerOn, "idPowerOn", 100, 40},
+        {idEyeFade, "idEyeFade", 255, 0},
+        {idStarIn, "idStarIn", 15, 40},
+        {idStarOut, "idStarOut", 50, 40},
+    };
+    static consteval const TSequence<HalId>& SequenceOf(HalId id) { return FindSequence(Sequences, id); }
+
     static constexpr int ClientWidth = layout::EyeSize.width();
     static constexpr int ClientHeight = layout::EyeSize.height();
     // Levels of the glow: none below the first, full from the second on.
@@ -73,4 +83,4 @@ private:
     std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
 };
 
-static_assert(platform::UniqueIds(TfHAL::IdNames));
+static_assert(platform::UniqueIds(TfHAL::IdNames) && NamedAsIds(TfHAL::Sequences, TfHAL::IdNames));

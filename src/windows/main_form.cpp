@@ -91,8 +91,8 @@ void TfMain::Arrange()
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Show();
     PostRender(HandleOf(fHAL), TfHAL::idPowerOn, 0);
-    StartRendering(idGridPicture, 1, 0, 40);
-    StartRendering(idRoundButtons, 1, 0, 40);
+    StartRendering(SequenceOf(idGridPicture));
+    StartRendering(SequenceOf(idRoundButtons));
 }
 
 void TfMain::UnpinWindows()
@@ -216,13 +216,13 @@ void TfMain::Render(TRenderMessage& msg)
 void TfMain::StartIfRequested(const TRenderMessage& msg)
 {
     switch (msg.Id) {
-    case idOpen:
-    case idDoorOpened:
-    case idClose:
-    case idControlsOff:
-    case idPowerOff: StartRendering(msg.Id, 1, 0, 40); break;
-    case idFadeOut: StartRendering(idFadeOut, 255, 0, msg.Data); break;
-    case idButtonLook: StartRendering(idButtonLook, 1, msg.Data, 40); break;
+    case idOpen: StartRendering(SequenceOf(idOpen)); break;
+    case idDoorOpened: StartRendering(SequenceOf(idDoorOpened)); break;
+    case idClose: StartRendering(SequenceOf(idClose)); break;
+    case idControlsOff: StartRendering(SequenceOf(idControlsOff)); break;
+    case idPowerOff: StartRendering(SequenceOf(idPowerOff)); break;
+    case idFadeOut: StartRendering(idFadeOut, SequenceOf(idFadeOut).Steps, 0, msg.Data); break;
+    case idButtonLook: StartRendering(SequenceOf(idButtonLook), msg.Data); break;
     case idPlaced:
     case idRefused: {
         // The sound posts its start report as it starts: the drop goes on
@@ -243,7 +243,7 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         StartRendering(idReveal, count, 0, interval);
         break;
     }
-    case idUnsolvable: StartRendering(idUnsolvable, 1, 0, 40); break;
+    case idUnsolvable: StartRendering(SequenceOf(idUnsolvable)); break;
     default: break; // idGridPicture, idRoundButtons and the rest are never requested
     }
 }
@@ -256,7 +256,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
         break;
     case idDoorOpened: // wait, then activate the controls
         if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
             PostRender(HandleOf(fNumberButtons), TfNumberButtons::idUncover, 0);
             PostRender(HandleOf(fCommandButtons), TfCommandButtons::idLightButtons, 0);
@@ -270,7 +270,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
         break;
     case idControlsOff: // wait, then close the door
         if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
             PostRender(HandleOf(fDoor), TfDoor::idClose, 0);
         }
@@ -278,7 +278,7 @@ void TfMain::RenderPower(TRenderMessage& msg)
     case idPowerOff:
         if (msg.Phase == rpBegin) {
             PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
             PostRender(HandleOf(fHAL), TfHAL::idStopDave, 0);
             if (fDoor && fDoor->Opened) PostRender(Handle(), idClose, 0);

@@ -190,7 +190,7 @@ void TfMain::DropOnCell(int col, int row, std::uint8_t number, bool record)
             if (Grid.Cells(col, row).empty()) return;
             clearings_.push_back({static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row),
                                   static_cast<std::uint8_t>(held), true});
-            StartRendering(idClear, 15, CellData(col, row), 40);
+            StartRendering(SequenceOf(idClear), CellData(col, row));
             DropResult = 1;
         }
     }
@@ -271,7 +271,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         if (msg.Phase == rpSoundStart) {
             const TDropOutcome drop = TakeDrop(sounding_drops_);
             showing_drops_.push_back(drop);
-            StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
+            StartRendering(SequenceOf(idShowPlaced), CellData(drop.Col, drop.Row));
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
             // The window shakes with the explosion: up to 3 pixels. Explosions
