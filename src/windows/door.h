@@ -28,6 +28,7 @@ public:
         idCloseRedOn = 65,
         idCloseRedOff = 66,
     };
+    using IdType = DoorId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {

@@ -23,6 +23,7 @@ public:
         idDeleteRipple = 1, // the ripple closes in on the cell
         idRipple = 40,      // the ripple spreads out from the cell and fades
     };
+    using IdType = DropId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {

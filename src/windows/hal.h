@@ -32,6 +32,7 @@ public:
         idStarIn = 102,
         idStarOut = 103,
     };
+    using IdType = HalId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {

@@ -86,6 +86,7 @@ public:
         idButtonLook = 41, // a button's look changed (TSpeedButton::idLookChanged)
         idRoundButtons = 42,
     };
+    using IdType = MainId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {

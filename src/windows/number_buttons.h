@@ -28,6 +28,7 @@ public:
         idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
         idStartUp = 42,     // sockets under the buttons, then the cover
     };
+    using IdType = NumberId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
