@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/layered_image.h"
@@ -133,6 +134,15 @@ struct FormDeleter {
 };
 
 template <class T> using FormPtr = std::unique_ptr<T, FormDeleter>;
+
+// A bare request to a window under one of its own Ids (Form::IdType), so
+// that a door Id posted to the eye does not compile; nothing is posted
+// while the window does not exist.
+template <class Form>
+void PostRender(const Form* receiver, std::type_identity_t<typename Form::IdType> id, std::uint32_t data)
+{
+    PostRenderMessage(receiver ? receiver->Handle() : platform::NoWindow, id, data);
+}
 
 // A window class with a table of its Ids' names (T::IdNames) hands it to
 // the scheduler before its first message, for traces.

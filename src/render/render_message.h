@@ -42,8 +42,10 @@ struct TRenderMessage {
 };
 
 // A bare request: Id alone in wParam, so the phase is rpCue and Step and
-// Count are 0.
-void PostRender(platform::WindowHandle window, std::uint8_t id, std::uint32_t data);
+// Count are 0. By handle and Id byte, for the render layer's own Ids (a
+// speed button's to its window); windows post to each other with
+// PostRender, which takes only the receiver's Ids.
+void PostRenderMessage(platform::WindowHandle window, std::uint8_t id, std::uint32_t data);
 
 // A timed sequence: begin, Count steps `interval` ms apart, end.
 void StartRenderingThread(platform::WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,

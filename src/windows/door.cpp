@@ -124,7 +124,7 @@ void TfDoor::Render(TRenderMessage& msg)
             PrintLine(Text("Success"), false);
             Opened = true;
             moving_ = false;
-            PostRender(HandleOf(fMain), TfMain::idDoorOpened, 0); // the pad is open
+            PostRender(fMain, TfMain::idDoorOpened, 0); // the pad is open
         }
         break;
 

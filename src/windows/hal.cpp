@@ -98,7 +98,7 @@ void TfHAL::Render(TRenderMessage& msg)
                 const std::int32_t both = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
                 const auto interval = static_cast<std::uint32_t>(both / TfMain::SequenceOf(TfMain::idFadeOut).Steps);
                 PlayEffect(idGoodAfternoon, "GOOD_AFTERNOON", 1.0);
-                PostRender(HandleOf(fMain), TfMain::idFadeOut, interval);
+                PostRender(fMain, TfMain::idFadeOut, interval);
                 break;
             }
             case idGoodAfternoon: PlayEffect(idDaisy, "DAISY", 1.0); break;
@@ -121,7 +121,7 @@ void TfHAL::Render(TRenderMessage& msg)
             } else if (msg.Phase == rpStep) { // the dark overlay fades out
                 Image->DrawBitmap(*HalOff, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
             } else if (msg.Phase == rpEnd) {
-                PostRender(Handle(), idHelloDave, 0);
+                PostRender(this, idHelloDave, 0);
                 PrintLine(Text("HelloDave"), true);
             }
             break;

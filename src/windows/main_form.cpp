@@ -90,7 +90,7 @@ void TfMain::Arrange()
     fDisplay->Show();
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Show();
-    PostRender(HandleOf(fHAL), TfHAL::idPowerOn, 0);
+    PostRender(fHAL, TfHAL::idPowerOn, 0);
     StartRendering(SequenceOf(idGridPicture));
     StartRendering(SequenceOf(idRoundButtons));
 }
@@ -164,21 +164,21 @@ void TfMain::AbsorbWindow(TfLayeredForm& form)
 
 void TfMain::bPlayClick()
 {
-    PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
-    PostRender(Handle(), fDoor && fDoor->Opened ? idClose : idOpen, 0);
+    PostRender(fHAL, TfHAL::idJustOneMoment, 0);
+    PostRender(this, fDoor && fDoor->Opened ? idClose : idOpen, 0);
 }
 
 void TfMain::bOffClick()
 {
     bPlay->SetEnabled(false);
     bOff->SetEnabled(false);
-    PostRender(Handle(), idPowerOff, 0);
+    PostRender(this, idPowerOff, 0);
 }
 
 void TfMain::bOffMouseEnter()
 {
     if (bOff->Enabled()) {
-        PostRender(HandleOf(fHAL), TfHAL::idJustWhat, 0);
+        PostRender(fHAL, TfHAL::idJustWhat, 0);
     }
 }
 
@@ -236,7 +236,7 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         const auto count = static_cast<std::uint8_t>(Resolved.size());
         std::uint32_t interval = 1;
         if (count > 0) {
-            PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
+            PostRender(fHAL, TfHAL::idJustOneMoment, 0);
             PlayEffect(idReveal, "PROCESSING", 1.0);
             interval = static_cast<std::uint32_t>(SoundLength("PROCESSING")) / count;
         }
@@ -252,27 +252,27 @@ void TfMain::RenderPower(TRenderMessage& msg)
 {
     switch (msg.Id) {
     case idOpen:
-        if (msg.Phase == rpStep) PostRender(HandleOf(fDoor), TfDoor::idOpen, 0);
+        if (msg.Phase == rpStep) PostRender(fDoor, TfDoor::idOpen, 0);
         break;
     case idDoorOpened: // wait, then activate the controls
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idUncover, 0);
-            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idLightButtons, 0);
+            PostRender(fNumberButtons, TfNumberButtons::idUncover, 0);
+            PostRender(fCommandButtons, TfCommandButtons::idLightButtons, 0);
         }
         break;
     case idClose:
         if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idSwitchOff, 0);
-            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idSwitchOff, 0);
+            PostRender(fNumberButtons, TfNumberButtons::idSwitchOff, 0);
+            PostRender(fCommandButtons, TfCommandButtons::idSwitchOff, 0);
         }
         break;
     case idControlsOff: // wait, then close the door
         if (msg.Phase == rpBegin) {
             platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fDoor), TfDoor::idClose, 0);
+            PostRender(fDoor, TfDoor::idClose, 0);
         }
         break;
     case idPowerOff:
@@ -280,8 +280,8 @@ void TfMain::RenderPower(TRenderMessage& msg)
             PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
             platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fHAL), TfHAL::idStopDave, 0);
-            if (fDoor && fDoor->Opened) PostRender(Handle(), idClose, 0);
+            PostRender(fHAL, TfHAL::idStopDave, 0);
+            if (fDoor && fDoor->Opened) PostRender(this, idClose, 0);
         }
         break;
     case idFadeOut:

@@ -219,7 +219,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
-            PostRender(HandleOf(fMain), TfMain::idControlsOff, 0);
+            PostRender(fMain, TfMain::idControlsOff, 0);
             FinishTransition(TState::Inactive);
         }
         break;

@@ -98,11 +98,11 @@ protected:
         display_.reset();
     }
 
-    void Request(std::uint8_t id) { PostRender(HandleOf(fNumberButtons), id, 0); }
+    void Request(TfNumberButtons::IdType id) { PostRender(fNumberButtons, id, 0); }
     // Activation takes 30 x 40 ms, 500 ms, 50 x 40 ms and 10 x 100 ms.
     void Activate()
     {
-        Request(6);
+        Request(TfNumberButtons::idUncover);
         RunFor(5000);
         ASSERT_EQ(palette_->State(), TfNumberButtons::TState::Active);
     }
@@ -135,7 +135,7 @@ TEST_F(Controls, PaletteStartsCoveredWithItsSocketsKept)
 
     // With the cover slid away and nothing lit yet the plate shows its
     // sockets: the start-up redraws of the disabled buttons left them alone.
-    Request(6);
+    Request(TfNumberButtons::idUncover);
     RunFor(3690);
     EXPECT_EQ(Differences(palette_->GetSurface(), ExpectedLook(*palette_, "NUMBER_BTN_BK", "ROUND_BUTTON")), 0);
     EXPECT_FALSE(Contains("report:"));
@@ -144,7 +144,7 @@ TEST_F(Controls, PaletteStartsCoveredWithItsSocketsKept)
 TEST_F(Controls, PaletteActivationUncoversThenLightsButtonsInCreationOrder)
 {
     Run("wait 100\ntrace on");
-    Request(6);
+    Request(TfNumberButtons::idUncover);
     const std::vector<QString> console = ConsoleWhile(9000);
     const auto events = Trace();
 
@@ -221,7 +221,7 @@ TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
 {
     Activate();
     Run("wait 4000\ntrace on");
-    Request(9);
+    Request(TfNumberButtons::idSwitchOff);
     const std::vector<QString> console = ConsoleWhile(8000);
     const auto events = Trace();
 
@@ -245,7 +245,7 @@ TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
     // The cycle leaves the saved backgrounds as it found them: it runs again.
     ClearTranscript();
     Activate();
-    Request(9);
+    Request(TfNumberButtons::idSwitchOff);
     RunFor(8000);
     EXPECT_EQ(Differences(palette_->GetSurface(), CoveredPalette(*palette_)), 0);
     EXPECT_FALSE(Contains("report:"));
@@ -256,19 +256,20 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
     using S = TfNumberButtons::TState;
     struct Case {
         const char* name;
-        std::vector<std::pair<double, int>> requests; // (at ms, Id)
+        std::vector<std::pair<double, TfNumberButtons::IdType>> requests; // (at ms, Id)
         std::size_t activations, deactivations;
         S final_state;
     };
+    const auto Uncover = TfNumberButtons::idUncover, SwitchOff = TfNumberButtons::idSwitchOff;
     const std::vector<Case> cases{
-        {"activation while starting up, twice", {{0, 6}, {0, 6}}, 1, 0, S::Active},
-        {"activation while activating", {{0, 6}, {2000, 6}}, 1, 0, S::Active},
-        {"activation while active", {{0, 6}, {6000, 6}}, 1, 0, S::Active},
-        {"deactivation while starting up", {{0, 9}}, 0, 0, S::Inactive},
-        {"deactivation while inactive", {{200, 9}}, 0, 0, S::Inactive},
-        {"deactivation while deactivating", {{0, 6}, {6000, 9}, {7000, 9}}, 1, 1, S::Inactive},
-        {"deactivation while activating waits", {{0, 6}, {1000, 9}}, 1, 1, S::Inactive},
-        {"and is withdrawn by a new activation", {{0, 6}, {1000, 9}, {1100, 6}}, 1, 0, S::Active},
+        {"activation while starting up, twice", {{0, Uncover}, {0, Uncover}}, 1, 0, S::Active},
+        {"activation while activating", {{0, Uncover}, {2000, Uncover}}, 1, 0, S::Active},
+        {"activation while active", {{0, Uncover}, {6000, Uncover}}, 1, 0, S::Active},
+        {"deactivation while starting up", {{0, SwitchOff}}, 0, 0, S::Inactive},
+        {"deactivation while inactive", {{200, SwitchOff}}, 0, 0, S::Inactive},
+        {"deactivation while deactivating", {{0, Uncover}, {6000, SwitchOff}, {7000, SwitchOff}}, 1, 1, S::Inactive},
+        {"deactivation while activating waits", {{0, Uncover}, {1000, SwitchOff}}, 1, 1, S::Inactive},
+        {"and is withdrawn by a new activation", {{0, Uncover}, {1000, SwitchOff}, {1100, Uncover}}, 1, 0, S::Active},
     };
     for (const Case& c : cases) {
         palette_.reset();
@@ -280,7 +281,7 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
         for (const auto& [at, id] : c.requests) {
             RunFor(at - now);
             now = at;
-            Request(static_cast<std::uint8_t>(id));
+            Request(id);
         }
         RunFor(15000);
         const auto events = Trace();
@@ -319,7 +320,7 @@ protected:
         fCommandButtons = nullptr;
         panel_.reset();
     }
-    void Request(std::uint8_t id) { PostRender(HandleOf(fCommandButtons), id, 0); }
+    void Request(TfCommandButtons::IdType id) { PostRender(fCommandButtons, id, 0); }
 
     QImage LitPanel() const
     {
@@ -344,7 +345,7 @@ TEST_F(CommandPanel, LightsAndSwitchesOffOneCommandEvery200Ms)
                                                                       {TfCommandButtons::idSwitchOff, false}}) {
         ClearTranscript();
         Run("trace on");
-        Request(static_cast<std::uint8_t>(id));
+        Request(id);
         RunFor(1200);
         Run("trace off");
         const auto events = Trace();

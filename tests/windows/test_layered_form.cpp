@@ -130,8 +130,8 @@ TEST_F(LayeredForm, ButtonsReportPressReleaseEnablingAndTheirGroup)
 
 TEST_F(LayeredForm, AnAssertionInAHandlerIsReportedAndTheProgramCarriesOn)
 {
-    PostRender(form->Handle(), 66, 0);
-    PostRender(form->Handle(), 67, 0);
+    PostRenderMessage(form->Handle(), 66, 0);
+    PostRenderMessage(form->Handle(), 67, 0);
     session.Clock().RunUntilQuiet(1000);
     EXPECT_TRUE(Contains("report: TTestForm.Render : Pas de chance (TestUnit)")) << transcript.str();
     EXPECT_EQ(form->seen.back(), "67/0/0") << "the next message is still handled";
