@@ -28,14 +28,10 @@ void TfLayeredForm::FormDestroy()
 void TfLayeredForm::HandleMessage(std::uint32_t wparam, std::uint32_t lparam)
 {
     TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
-    Render(msg);
-}
-
-void TfLayeredForm::Render(TRenderMessage& msg)
-{
-    if (msg.Id == TSpeedButton::idPressed) {
+    if (!buttons_.empty() && msg.Id == TSpeedButton::idPressed) {
         PlayEffect(0, "BEEP", 1.0);
     }
+    Render(msg);
 }
 
 void TfLayeredForm::StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval)

@@ -33,9 +33,11 @@ public:
     virtual void FormCreate();
     virtual void FormDestroy();
 
-    // Every posted message of this window. The base plays "BEEP" on a
-    // button's press (TSpeedButton::idPressed), whatever the phase.
-    virtual void Render(TRenderMessage& msg);
+    // Every posted message of this window. A window with speed buttons
+    // beeps on their press (TSpeedButton::idPressed, whatever the phase)
+    // before its Render sees the message; one without has that Id free for
+    // its own use.
+    virtual void Render(TRenderMessage& msg) = 0;
 
     void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
     // A sequence of the window's table, with its steps and interval.

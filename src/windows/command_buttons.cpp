@@ -93,7 +93,6 @@ void TfCommandButtons::StartIfRequested(const TRenderMessage& msg)
 
 void TfCommandButtons::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfRequested(msg);
         return; // a bare request never presents

@@ -67,7 +67,6 @@ void TfDoor::DrawSlidingDoor(int off)
 
 void TfDoor::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfAllowed(msg.Id); // a bare request never presents
         return;

@@ -14,6 +14,7 @@
 #include "render/layered_form.h"
 #include "windows/layout.h"
 #include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:
@@ -42,7 +43,7 @@ public:
 
     static constexpr int ClientWidth = layout::DropSize.width();
     static constexpr int ClientHeight = layout::DropSize.height();
-    static constexpr int DeleteNumber = 99;
+    static constexpr int DeleteNumber = TfNumberButtons::DeleteTag;
 
     // Opens the drop of `drop.Number` (1 to 9, or 99 for delete) over the
     // cell at `cell_rect` on the screen; the end of a digit's zoom hands
@@ -60,7 +61,6 @@ public:
     TfDropNumber(const TDropOutcome& drop, QRect cell_rect);
 
     void FormDestroy() override;
-    // Never calls the base: its delete ripple uses Id 1, which must not beep.
     void Render(TRenderMessage& msg) override;
 
     std::int32_t CellWidth = 0;

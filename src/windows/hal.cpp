@@ -57,7 +57,6 @@ std::uint8_t TfHAL::GlowAlpha(std::uint32_t level)
 
 void TfHAL::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         // A bare request never draws. 75, 80 and 81 start only from the chain.
         switch (msg.Id) {

@@ -186,7 +186,6 @@ void TfMain::bOffMouseEnter()
 
 void TfMain::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfRequested(msg); // a bare request never presents
         return;
@@ -340,5 +339,4 @@ void TfMain::FadeOutBegin()
     fDoor->Window().Hide();
     fNumberButtons->Window().Hide();
     fCommandButtons->Window().Hide();
-    fDisplay->Hide();
 }

@@ -112,9 +112,9 @@ void TfMain::MoveCurrentCell(int col, int row, bool extend)
 void TfMain::GridMouseEnter()
 {
     using platform::CursorShape;
-    SetFormCursor(SelectedNumber == 0    ? CursorShape::NoDrop
-                  : SelectedNumber == 99 ? CursorShape::Drag
-                                         : CursorShape::Cross);
+    SetFormCursor(SelectedNumber == 0                            ? CursorShape::NoDrop
+                  : SelectedNumber == TfNumberButtons::DeleteTag ? CursorShape::Drag
+                                                                 : CursorShape::Cross);
 }
 
 int TfMain::CellNumber(int col, int row)

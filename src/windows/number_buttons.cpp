@@ -13,8 +13,11 @@ namespace {
 
 // Creation order, which is also the order of lighting.
 constexpr PanelButton Table[] = {
-    {"bNb6", 6, "6"}, {"bNb8", 8, "8"}, {"bNb9", 9, "9"}, {"bNb5", 5, "5"}, {"bNb1", 1, "1"},
-    {"bNb3", 3, "3"}, {"bNb2", 2, "2"}, {"bNb4", 4, "4"}, {"bNb7", 7, "7"}, {"SpeedButton1", 99, "Del"},
+    {"bNb6", 6, "6"}, {"bNb8", 8, "8"},
+    {"bNb9", 9, "9"}, {"bNb5", 5, "5"},
+    {"bNb1", 1, "1"}, {"bNb3", 3, "3"},
+    {"bNb2", 2, "2"}, {"bNb4", 4, "4"},
+    {"bNb7", 7, "7"}, {"SpeedButton1", TfNumberButtons::DeleteTag, "Del"},
 };
 static_assert(AllPlaced(Table, layout::PaletteButtons) && std::size(Table) == TfNumberButtons::ButtonCount);
 
@@ -136,7 +139,6 @@ void TfNumberButtons::FinishTransition(TState reached)
 
 void TfNumberButtons::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfAllowed(msg);
         return; // a bare request never presents

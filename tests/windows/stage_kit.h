@@ -139,7 +139,7 @@ inline QPoint CellPoint(int col, int row)
 // A palette button's name: a digit 1 to 9, or 99 for delete.
 inline std::string PaletteName(int number)
 {
-    return number == 99 ? std::string("SpeedButton1") : "bNb" + std::to_string(number);
+    return number == TfNumberButtons::DeleteTag ? std::string("SpeedButton1") : "bNb" + std::to_string(number);
 }
 
 // A palette button: a digit 1 to 9, or 99 for delete.
