@@ -28,6 +28,9 @@ void TfLayeredForm::FormDestroy()
 void TfLayeredForm::HandleMessage(std::uint32_t wparam, std::uint32_t lparam)
 {
     TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
+    if (!buttons_.empty() && msg.Id == TSpeedButton::idPressed) {
+        PlayEffect(0, "BEEP", 1.0);
+    }
     Render(msg);
     AccessibilityChanged();
 }
@@ -54,13 +57,6 @@ std::vector<platform::AccessibleItem> TfLayeredForm::AccessibleItems() const
 void TfLayeredForm::AccessibilityChanged()
 {
     window_->AccessibleChanged(AccessibleFocus());
-}
-
-void TfLayeredForm::Render(TRenderMessage& msg)
-{
-    if (msg.Id == TSpeedButton::idPressed) {
-        PlayEffect(0, "BEEP", 1.0);
-    }
 }
 
 void TfLayeredForm::StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/layered_image.h"
@@ -32,11 +33,18 @@ public:
     virtual void FormCreate();
     virtual void FormDestroy();
 
-    // Every posted message of this window. The base plays "BEEP" on a
-    // button's press (TSpeedButton::idPressed), whatever the phase.
-    virtual void Render(TRenderMessage& msg);
+    // Every posted message of this window. A window with speed buttons
+    // beeps on their press (TSpeedButton::idPressed, whatever the phase)
+    // before its Render sees the message; one without has that Id free for
+    // its own use.
+    virtual void Render(TRenderMessage& msg) = 0;
 
     void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
+    // A sequence of the window's table, with its steps and interval.
+    template <class IdT> void StartRendering(const TSequence<IdT>& sequence, std::uint32_t data = 0)
+    {
+        StartRendering(sequence.Id, sequence.Steps, data, sequence.Interval);
+    }
     void PlayEffect(std::uint8_t id, const std::string& res_name, double volume);
     const QImage& GetSurface() const;
 
@@ -144,6 +152,15 @@ struct FormDeleter {
 };
 
 template <class T> using FormPtr = std::unique_ptr<T, FormDeleter>;
+
+// A bare request to a window under one of its own Ids (Form::IdType), so
+// that a door Id posted to the eye does not compile; nothing is posted
+// while the window does not exist.
+template <class Form>
+void PostRender(const Form* receiver, std::type_identity_t<typename Form::IdType> id, std::uint32_t data)
+{
+    PostRenderMessage(receiver ? receiver->Handle() : platform::NoWindow, id, data);
+}
 
 // A window class with a table of its Ids' names (T::IdNames) hands it to
 // the scheduler before its first message, for traces.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/render_message.h"
 
-void PostRender(platform::WindowHandle window, std::uint8_t id, std::uint32_t data)
+void PostRenderMessage(platform::WindowHandle window, std::uint8_t id, std::uint32_t data)
 {
     platform::TheScheduler().Post(window, id, data);
 }

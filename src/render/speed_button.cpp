@@ -9,7 +9,7 @@ TSpeedButton::TSpeedButton(TfLayeredForm& parent, QString name, QRect bounds)
 
 void TSpeedButton::Report()
 {
-    PostRender(parent_.Handle(), idLookChanged, data_id_);
+    PostRenderMessage(parent_.Handle(), idLookChanged, data_id_);
 }
 
 void TSpeedButton::SetEnabled(bool value)
@@ -74,7 +74,7 @@ void TSpeedButton::ButtonPressed(int group, const TSpeedButton* sender)
 
 void TSpeedButton::MouseDown(const platform::MouseEvent& event)
 {
-    PostRender(parent_.Handle(), idPressed, 0); // before anything else: the beep
+    PostRenderMessage(parent_.Handle(), idPressed, 0); // before anything else: the beep
     if (event.button == platform::MouseButton::Left && enabled_) {
         pressed_ = !down_;
         dragging_ = true;

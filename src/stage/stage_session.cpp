@@ -150,16 +150,17 @@ void StageSession::Trace(platform::WindowHandle window, std::uint32_t wparam, st
     const platform::RenderParam param = platform::UnpackRenderParam(wparam);
     const char* id_name = clock_.IdNameOf(window, param.id);
     TraceRecord record{static_cast<double>(std::llround(clock_.Now())),
+                       window,
                        clock_.WindowName(window),
-                       int{param.id},
+                       param.id,
                        id_name ? id_name : "?",
-                       platform::PhaseName(param.phase),
+                       static_cast<platform::TRenderPhase>(param.phase),
                        int{param.step},
                        int{param.count},
                        lparam};
     std::ostringstream line;
-    line << record.window << " " << record.id << " " << record.name << " " << record.phase << " " << record.step << "/"
-         << record.count << " " << record.data;
+    line << record.window_name << " " << int{record.id} << " " << record.name << " "
+         << platform::PhaseName(record.phase) << " " << record.step << "/" << record.count << " " << record.data;
     records_.push_back(std::move(record));
     Line(line.str());
 }

@@ -15,18 +15,20 @@
 #include <vector>
 
 #include "platform/audio_clock_output.h"
+#include "platform/render_protocol.h"
 #include "platform/services.h"
 #include "platform/simulated_scheduler.h"
 #include "platform/stage_desktop.h"
 
-// One handled message as its trace line shows it: "[t] WINDOW ID PHASE
-// STEP/COUNT DATA", the time rounded to the millisecond as written.
+// One handled message, as its trace line "[t] WINDOW ID NAME PHASE
+// STEP/COUNT DATA" shows it, the time rounded to the millisecond as written.
 struct TraceRecord {
     double t;
-    std::string window;
-    int id;
-    std::string name;  // the window's name for the Id, "?" if it has none
-    std::string phase; // "rpStep", ...
+    platform::WindowHandle window; // who handled it
+    std::string window_name;       // "fMain", ...
+    std::uint8_t id;
+    std::string name;             // the window's name for the Id, "?" if it has none
+    platform::TRenderPhase phase; // the whole byte: a phase, or a stray value
     int step;
     int count;
     std::uint32_t data;

@@ -14,7 +14,7 @@ constexpr PanelButton Table[] = {
     {"bNew", 3, "New", 2},
     {"bIgnation", 4, "Ignation", 3},
 };
-static_assert(AllPlaced(Table, layout::CommandButtons));
+static_assert(AllPlaced(Table, layout::CommandButtons) && std::size(Table) == TfCommandButtons::ButtonCount);
 
 } // namespace
 
@@ -47,7 +47,7 @@ void TfCommandButtons::FormCreate()
     SquareOrangeBtn = LoadPngToBmp("SQUARE_ORANGE_BTN");
     SquareGreenBtn = LoadPngToBmp("SQUARE_GREEN_BTN");
     Image->SetBackground(*CommandBtnBk);
-    StartRendering(idStartUp, 1, 0, 40);
+    StartRendering(SequenceOf(idStartUp));
 }
 
 void TfCommandButtons::FormDestroy()
@@ -91,16 +91,15 @@ void TfCommandButtons::bIgnationClick()
 void TfCommandButtons::StartIfRequested(const TRenderMessage& msg)
 {
     switch (msg.Id) {
-    case idLightButtons:
-    case idSwitchOff: StartRendering(msg.Id, static_cast<std::uint8_t>(ButtonCount()), 0, 200); break;
-    case idRedraw: StartRendering(idRedraw, 1, msg.Data, 40); break;
+    case idLightButtons: StartRendering(SequenceOf(idLightButtons)); break;
+    case idSwitchOff: StartRendering(SequenceOf(idSwitchOff)); break;
+    case idRedraw: StartRendering(SequenceOf(idRedraw), msg.Data); break;
     default: break;
     }
 }
 
 void TfCommandButtons::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfRequested(msg);
         return; // a bare request never presents

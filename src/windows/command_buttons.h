@@ -3,6 +3,8 @@
 // controls are activated.
 #pragma once
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "imaging/bitmap32.h"
@@ -21,12 +23,24 @@ public:
         idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
         idStartUp = 42,     // sockets under the buttons
     };
+    using IdType = CommandId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
         {idPlainSound, "idPlainSound"}, {idBeep, "idBeep"},     {idLightButtons, "idLightButtons"},
         {idSwitchOff, "idSwitchOff"},   {idRedraw, "idRedraw"}, {idStartUp, "idStartUp"},
     };
+
+    // The command panel's sequences: its buttons lit and switched off one a
+    // step, 200 ms apart.
+    static constexpr std::uint8_t ButtonCount = std::size(layout::CommandButtons);
+    static constexpr TSequence<CommandId> Sequences[] = {
+        {idLightButtons, "idLightButtons", ButtonCount, 200},
+        {idSwitchOff, "idSwitchOff", ButtonCount, 200},
+        {idRedraw, "idRedraw", 1, 40},
+        {idStartUp, "idStartUp", 1, 40},
+    };
+    static consteval const TSequence<CommandId>& SequenceOf(CommandId id) { return FindSequence(Sequences, id); }
 
     static constexpr int ClientWidth = layout::CommandsSize.width();
     static constexpr int ClientHeight = layout::CommandsSize.height();
@@ -55,7 +69,6 @@ public:
 private:
     void StartIfRequested(const TRenderMessage& msg);
     void DrawButton(TSpeedButton& button);
-    int ButtonCount() const { return static_cast<int>(Buttons().size()); }
 
     std::unique_ptr<Bitmap32> CommandBtnBk, SquareBtn, SquareRedBtn, SquareOrangeBtn, SquareGreenBtn;
     // Until the start-up picture is saved the Background is the bare plate,
@@ -63,6 +76,7 @@ private:
     bool started_up_ = false;
 };
 
-static_assert(platform::UniqueIds(TfCommandButtons::IdNames));
+static_assert(platform::UniqueIds(TfCommandButtons::IdNames) &&
+              NamedAsIds(TfCommandButtons::Sequences, TfCommandButtons::IdNames));
 static_assert(int{TfCommandButtons::idBeep} == TSpeedButton::idPressed &&
               int{TfCommandButtons::idRedraw} == TSpeedButton::idLookChanged);

@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t StepInterval = 40;
-constexpr std::uint8_t LockSteps = 5;
-constexpr std::uint8_t RedOffSteps = 10;
-constexpr std::uint8_t LightSteps = 40;
-constexpr std::uint8_t SlideSteps = 40;
 constexpr double LockVolume = 0.2;
 
 // Fully open, the pad's top rows stay visible below the grid.
@@ -39,7 +34,7 @@ void TfDoor::FormCreate()
     DoorRedLight = LoadPngToBmp("DOOR_RED_LIGHT");
     Door = LoadPngToBmp("DOOR");
     Image->SetBackground(*DoorFrame);
-    StartRendering(idStartUp, 1, 0, StepInterval);
+    StartRendering(SequenceOf(idStartUp));
 }
 
 void TfDoor::FormDestroy()
@@ -61,7 +56,7 @@ void TfDoor::StartIfAllowed(std::uint8_t id)
         return;
     }
     moving_ = true;
-    StartRendering(id, 1, 0, StepInterval);
+    StartRendering(id == idOpen ? SequenceOf(idOpen) : SequenceOf(idClose));
 }
 
 void TfDoor::DrawSlidingDoor(int off)
@@ -73,7 +68,6 @@ void TfDoor::DrawSlidingDoor(int off)
 
 void TfDoor::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfAllowed(msg.Id); // a bare request never presents
         return;
@@ -94,7 +88,7 @@ void TfDoor::Render(TRenderMessage& msg)
             Image->Push();
         } else if (msg.Phase == rpStep) {
             platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(idOpenRedOn, LockSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idOpenRedOn));
         }
         break;
     case idOpenRedOn: // red lock light fades in, one lock click per step
@@ -102,14 +96,14 @@ void TfDoor::Render(TRenderMessage& msg)
             PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
             Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idOpenRedOff, RedOffSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idOpenRedOff));
         }
         break;
     case idOpenRedOff:
         if (msg.Phase == rpStep) {
             Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idLightOn, LightSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idLightOn));
         }
         break;
     case idLightOn: // panel light fades in; then the frame alone is the background
@@ -118,7 +112,7 @@ void TfDoor::Render(TRenderMessage& msg)
         } else if (msg.Phase == rpEnd) {
             Image->Pop();
             platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(idSlideOpen, SlideSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idSlideOpen));
         }
         break;
     case idSlideOpen:
@@ -130,7 +124,7 @@ void TfDoor::Render(TRenderMessage& msg)
             PrintLine(Text("Success"), false);
             Opened = true;
             moving_ = false;
-            PostRender(HandleOf(fMain), TfMain::idDoorOpened, 0); // the pad is open
+            PostRender(fMain, TfMain::idDoorOpened, 0); // the pad is open
         }
         break;
 
@@ -139,7 +133,7 @@ void TfDoor::Render(TRenderMessage& msg)
         if (msg.Phase == rpBegin) {
             Print(Text("ClosingPad"), false);
         } else if (msg.Phase == rpStep) {
-            StartRendering(idSlideClosed, SlideSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idSlideClosed));
         }
         break;
     case idSlideClosed:
@@ -149,7 +143,7 @@ void TfDoor::Render(TRenderMessage& msg)
             DrawSlidingDoor(RampDown(msg, travel));
         } else if (msg.Phase == rpEnd) {
             platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(idLightOff, LightSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idLightOff));
         }
         break;
     case idLightOff:
@@ -163,7 +157,7 @@ void TfDoor::Render(TRenderMessage& msg)
         if (msg.Phase == rpStep) {
             Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idCloseRedOn, LockSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idCloseRedOn));
         }
         break;
     case idCloseRedOn:
@@ -171,7 +165,7 @@ void TfDoor::Render(TRenderMessage& msg)
             PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
             Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idCloseRedOff, RedOffSteps, 0, StepInterval);
+            StartRendering(SequenceOf(idCloseRedOff));
         }
         break;
     case idCloseRedOff:

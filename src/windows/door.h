@@ -28,6 +28,7 @@ public:
         idCloseRedOn = 65,
         idCloseRedOff = 66,
     };
+    using IdType = DoorId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
@@ -36,6 +37,23 @@ public:
         {idSlideOpen, "idSlideOpen"},   {idClose, "idClose"},           {idSlideClosed, "idSlideClosed"},
         {idLightOff, "idLightOff"},     {idCloseRedOn, "idCloseRedOn"}, {idCloseRedOff, "idCloseRedOff"},
     };
+
+    // The door's sequences: the lock light by five clicks, its fading, the
+    // panel light and the slide, 40 ms a step either way.
+    static constexpr TSequence<DoorId> Sequences[] = {
+        {idStartUp, "idStartUp", 1, 40},
+        {idOpen, "idOpen", 1, 40},
+        {idOpenRedOn, "idOpenRedOn", 5, 40},
+        {idOpenRedOff, "idOpenRedOff", 10, 40},
+        {idLightOn, "idLightOn", 40, 40},
+        {idSlideOpen, "idSlideOpen", 40, 40},
+        {idClose, "idClose", 1, 40},
+        {idSlideClosed, "idSlideClosed", 40, 40},
+        {idLightOff, "idLightOff", 40, 40},
+        {idCloseRedOn, "idCloseRedOn", 5, 40},
+        {idCloseRedOff, "idCloseRedOff", 10, 40},
+    };
+    static consteval const TSequence<DoorId>& SequenceOf(DoorId id) { return FindSequence(Sequences, id); }
 
     static constexpr int ClientWidth = layout::DoorSize.width();
     static constexpr int ClientHeight = layout::DoorSize.height();
@@ -64,4 +82,4 @@ private:
     bool moving_ = false;
 };
 
-static_assert(platform::UniqueIds(TfDoor::IdNames));
+static_assert(platform::UniqueIds(TfDoor::IdNames) && NamedAsIds(TfDoor::Sequences, TfDoor::IdNames));

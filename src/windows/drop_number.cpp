@@ -72,10 +72,10 @@ TfDropNumber::TfDropNumber(const TDropOutcome& drop, QRect cell_rect)
     Window().Move(placed.left(), placed.top());
     Ripple = LoadPngToBmp("WATERWAVE");
     if (number == DeleteNumber) {
-        StartRendering(idDeleteRipple, 15, 0, 40);
+        StartRendering(SequenceOf(idDeleteRipple));
     } else {
         BigDigit = LoadPngToBmp("Nb" + std::to_string(number) + "_big");
-        StartRendering(idZoom, 15, 0, 40);
+        StartRendering(SequenceOf(idZoom));
     }
 }
 
@@ -121,7 +121,7 @@ void TfDropNumber::Render(TRenderMessage& msg)
             Image->Draw(BigDigit.get(), Rect(0, 0, digit_size.width(), digit_size.height()),
                         Shrunk(msg, digit_size, true), dmClearAll, 255);
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idRipple, 20, 0, 40);
+            StartRendering(SequenceOf(idRipple));
             if (fMain) fMain->DropFinished(drop_);
         }
         break;

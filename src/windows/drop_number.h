@@ -14,6 +14,7 @@
 #include "render/layered_form.h"
 #include "windows/layout.h"
 #include "windows/main_form.h"
+#include "windows/number_buttons.h"
 
 class TfDropNumber : public TfLayeredForm {
 public:
@@ -23,6 +24,7 @@ public:
         idDeleteRipple = 1, // the ripple closes in on the cell
         idRipple = 40,      // the ripple spreads out from the cell and fades
     };
+    using IdType = DropId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
@@ -31,9 +33,17 @@ public:
         {idRipple, "idRipple"},
     };
 
+    // The drop window's sequences, 40 ms a step.
+    static constexpr TSequence<DropId> Sequences[] = {
+        {idZoom, "idZoom", 15, 40},
+        {idDeleteRipple, "idDeleteRipple", 15, 40},
+        {idRipple, "idRipple", 20, 40},
+    };
+    static consteval const TSequence<DropId>& SequenceOf(DropId id) { return FindSequence(Sequences, id); }
+
     static constexpr int ClientWidth = layout::DropSize.width();
     static constexpr int ClientHeight = layout::DropSize.height();
-    static constexpr int DeleteNumber = 99;
+    static constexpr int DeleteNumber = TfNumberButtons::DeleteTag;
 
     // Opens the drop of `drop.Number` (1 to 9, or 99 for delete) over the
     // cell at `cell_rect` on the screen; the end of a digit's zoom hands
@@ -51,7 +61,6 @@ public:
     TfDropNumber(const TDropOutcome& drop, QRect cell_rect);
 
     void FormDestroy() override;
-    // Never calls the base: its delete ripple uses Id 1, which must not beep.
     void Render(TRenderMessage& msg) override;
 
     std::int32_t CellWidth = 0;
@@ -68,4 +77,4 @@ private:
     QRect Shrunk(const TRenderMessage& msg, QSize from, bool closing) const;
 };
 
-static_assert(platform::UniqueIds(TfDropNumber::IdNames));
+static_assert(platform::UniqueIds(TfDropNumber::IdNames) && NamedAsIds(TfDropNumber::Sequences, TfDropNumber::IdNames));

@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t StepInterval = 40;
-constexpr std::uint8_t PowerOnSteps = 100;
-constexpr std::uint8_t FadeSteps = 255;
-constexpr std::uint8_t StarInSteps = 15;
-constexpr std::uint8_t StarOutSteps = 50;
+constexpr std::uint8_t FadeSteps = TfHAL::SequenceOf(TfHAL::idEyeFade).Steps;
 
 using console::PrintLine;
 
@@ -62,7 +58,6 @@ std::uint8_t TfHAL::GlowAlpha(std::uint32_t level)
 
 void TfHAL::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         // A bare request never draws. 75, 80 and 81 start only from the chain.
         switch (msg.Id) {
@@ -72,7 +67,7 @@ void TfHAL::Render(TRenderMessage& msg)
         case idCannotDoThat: PlayEffect(idCannotDoThat, "I_CANNOT_DO_THAT", 1.0); break;
         case idJustOneMoment: PlayEffect(idJustOneMoment, "JUST_ONE_MOMENT", 1.0); break;
         case idInfoCompleted: PlayEffect(idInfoCompleted, "INFO_COMPLETED", 1.0); break;
-        case idPowerOn: StartRendering(idPowerOn, PowerOnSteps, 0, StepInterval); break;
+        case idPowerOn: StartRendering(SequenceOf(idPowerOn)); break;
         default: break;
         }
         return;
@@ -101,15 +96,15 @@ void TfHAL::Render(TRenderMessage& msg)
             case idMyMindIsGoing: {
                 // The main window fades over the last two sounds together.
                 const std::int32_t both = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
-                const auto interval = static_cast<std::uint32_t>(both / FadeSteps);
+                const auto interval = static_cast<std::uint32_t>(both / TfMain::SequenceOf(TfMain::idFadeOut).Steps);
                 PlayEffect(idGoodAfternoon, "GOOD_AFTERNOON", 1.0);
-                PostRender(HandleOf(fMain), TfMain::idFadeOut, interval);
+                PostRender(fMain, TfMain::idFadeOut, interval);
                 break;
             }
             case idGoodAfternoon: PlayEffect(idDaisy, "DAISY", 1.0); break;
             case idDaisy:
                 platform::TheScheduler().Pause(StarWait);
-                StartRendering(idStarIn, StarInSteps, 0, StepInterval);
+                StartRendering(SequenceOf(idStarIn));
                 break;
             default: break;
             }
@@ -126,7 +121,7 @@ void TfHAL::Render(TRenderMessage& msg)
             } else if (msg.Phase == rpStep) { // the dark overlay fades out
                 Image->DrawBitmap(*HalOff, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
             } else if (msg.Phase == rpEnd) {
-                PostRender(Handle(), idHelloDave, 0);
+                PostRender(this, idHelloDave, 0);
                 PrintLine(Text("HelloDave"), true);
             }
             break;
@@ -143,7 +138,7 @@ void TfHAL::Render(TRenderMessage& msg)
             } else if (msg.Phase == rpStep) {
                 Image->Opacity = static_cast<std::uint8_t>(RampUp(msg, 255));
             } else if (msg.Phase == rpEnd) {
-                StartRendering(idStarOut, StarOutSteps, 0, StepInterval);
+                StartRendering(SequenceOf(idStarOut));
             }
             break;
         case idStarOut:

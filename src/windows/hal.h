@@ -32,6 +32,7 @@ public:
         idStarIn = 102,
         idStarOut = 103,
     };
+    using IdType = HalId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
@@ -51,6 +52,16 @@ public:
         {idStarIn, "idStarIn"},
         {idStarOut, "idStarOut"},
     };
+
+    // The eye's sequences. The fade of the eye lasts the song: its interval
+    // is the song's length over its steps.
+    static constexpr TSequence<HalId> Sequences[] = {
+        {idPowerOn, "idPowerOn", 100, 40},
+        {idEyeFade, "idEyeFade", 255, 0},
+        {idStarIn, "idStarIn", 15, 40},
+        {idStarOut, "idStarOut", 50, 40},
+    };
+    static consteval const TSequence<HalId>& SequenceOf(HalId id) { return FindSequence(Sequences, id); }
 
     static constexpr int ClientWidth = layout::EyeSize.width();
     static constexpr int ClientHeight = layout::EyeSize.height();
@@ -73,4 +84,4 @@ private:
     std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
 };
 
-static_assert(platform::UniqueIds(TfHAL::IdNames));
+static_assert(platform::UniqueIds(TfHAL::IdNames) && NamedAsIds(TfHAL::Sequences, TfHAL::IdNames));

@@ -93,9 +93,9 @@ void TfMain::Arrange()
     fDisplay->Show();
     fNumberButtons->Window().Show();
     fCommandButtons->Window().Show();
-    PostRender(HandleOf(fHAL), TfHAL::idPowerOn, 0);
-    StartRendering(idGridPicture, 1, 0, 40);
-    StartRendering(idRoundButtons, 1, 0, 40);
+    PostRender(fHAL, TfHAL::idPowerOn, 0);
+    StartRendering(SequenceOf(idGridPicture));
+    StartRendering(SequenceOf(idRoundButtons));
 }
 
 void TfMain::UnpinWindows()
@@ -167,21 +167,21 @@ void TfMain::AbsorbWindow(TfLayeredForm& form)
 
 void TfMain::bPlayClick()
 {
-    PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
-    PostRender(Handle(), fDoor && fDoor->Opened ? idClose : idOpen, 0);
+    PostRender(fHAL, TfHAL::idJustOneMoment, 0);
+    PostRender(this, fDoor && fDoor->Opened ? idClose : idOpen, 0);
 }
 
 void TfMain::bOffClick()
 {
     bPlay->SetEnabled(false);
     bOff->SetEnabled(false);
-    PostRender(Handle(), idPowerOff, 0);
+    PostRender(this, idPowerOff, 0);
 }
 
 void TfMain::bOffMouseEnter()
 {
     if (bOff->Enabled()) {
-        PostRender(HandleOf(fHAL), TfHAL::idJustWhat, 0);
+        PostRender(fHAL, TfHAL::idJustWhat, 0);
     }
 }
 
@@ -189,7 +189,6 @@ void TfMain::bOffMouseEnter()
 
 void TfMain::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfRequested(msg); // a bare request never presents
         return;
@@ -219,13 +218,13 @@ void TfMain::Render(TRenderMessage& msg)
 void TfMain::StartIfRequested(const TRenderMessage& msg)
 {
     switch (msg.Id) {
-    case idOpen:
-    case idDoorOpened:
-    case idClose:
-    case idControlsOff:
-    case idPowerOff: StartRendering(msg.Id, 1, 0, 40); break;
-    case idFadeOut: StartRendering(idFadeOut, 255, 0, msg.Data); break;
-    case idButtonLook: StartRendering(idButtonLook, 1, msg.Data, 40); break;
+    case idOpen: StartRendering(SequenceOf(idOpen)); break;
+    case idDoorOpened: StartRendering(SequenceOf(idDoorOpened)); break;
+    case idClose: StartRendering(SequenceOf(idClose)); break;
+    case idControlsOff: StartRendering(SequenceOf(idControlsOff)); break;
+    case idPowerOff: StartRendering(SequenceOf(idPowerOff)); break;
+    case idFadeOut: StartRendering(idFadeOut, SequenceOf(idFadeOut).Steps, 0, msg.Data); break;
+    case idButtonLook: StartRendering(SequenceOf(idButtonLook), msg.Data); break;
     case idPlaced:
     case idRefused: {
         // The sound posts its start report as it starts: the drop goes on
@@ -239,14 +238,14 @@ void TfMain::StartIfRequested(const TRenderMessage& msg)
         const auto count = static_cast<std::uint8_t>(Resolved.size());
         std::uint32_t interval = 1;
         if (count > 0) {
-            PostRender(HandleOf(fHAL), TfHAL::idJustOneMoment, 0);
+            PostRender(fHAL, TfHAL::idJustOneMoment, 0);
             PlayEffect(idReveal, "PROCESSING", 1.0);
             interval = static_cast<std::uint32_t>(SoundLength("PROCESSING")) / count;
         }
         StartRendering(idReveal, count, 0, interval);
         break;
     }
-    case idUnsolvable: StartRendering(idUnsolvable, 1, 0, 40); break;
+    case idUnsolvable: StartRendering(SequenceOf(idUnsolvable)); break;
     default: break; // idGridPicture, idRoundButtons and the rest are never requested
     }
 }
@@ -255,36 +254,36 @@ void TfMain::RenderPower(TRenderMessage& msg)
 {
     switch (msg.Id) {
     case idOpen:
-        if (msg.Phase == rpStep) PostRender(HandleOf(fDoor), TfDoor::idOpen, 0);
+        if (msg.Phase == rpStep) PostRender(fDoor, TfDoor::idOpen, 0);
         break;
     case idDoorOpened: // wait, then activate the controls
         if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idUncover, 0);
-            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idLightButtons, 0);
+            PostRender(fNumberButtons, TfNumberButtons::idUncover, 0);
+            PostRender(fCommandButtons, TfCommandButtons::idLightButtons, 0);
         }
         break;
     case idClose:
         if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fNumberButtons), TfNumberButtons::idSwitchOff, 0);
-            PostRender(HandleOf(fCommandButtons), TfCommandButtons::idSwitchOff, 0);
+            PostRender(fNumberButtons, TfNumberButtons::idSwitchOff, 0);
+            PostRender(fCommandButtons, TfCommandButtons::idSwitchOff, 0);
         }
         break;
     case idControlsOff: // wait, then close the door
         if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fDoor), TfDoor::idClose, 0);
+            PostRender(fDoor, TfDoor::idClose, 0);
         }
         break;
     case idPowerOff:
         if (msg.Phase == rpBegin) {
             PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
-            platform::TheScheduler().Pause(1000);
+            platform::TheScheduler().Pause(PhaseWait);
         } else if (msg.Phase == rpStep) {
-            PostRender(HandleOf(fHAL), TfHAL::idStopDave, 0);
-            if (fDoor && fDoor->Opened) PostRender(Handle(), idClose, 0);
+            PostRender(fHAL, TfHAL::idStopDave, 0);
+            if (fDoor && fDoor->Opened) PostRender(this, idClose, 0);
         }
         break;
     case idFadeOut:
@@ -343,5 +342,4 @@ void TfMain::FadeOutBegin()
     fDoor->Window().Hide();
     fNumberButtons->Window().Hide();
     fCommandButtons->Window().Hide();
-    fDisplay->Hide();
 }

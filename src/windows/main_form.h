@@ -86,6 +86,7 @@ public:
         idButtonLook = 41, // a button's look changed (TSpeedButton::idLookChanged)
         idRoundButtons = 42,
     };
+    using IdType = MainId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
@@ -107,6 +108,29 @@ public:
         {idButtonLook, "idButtonLook"},
         {idRoundButtons, "idRoundButtons"},
     };
+
+    // The main window's sequences. The fade is asked for with its interval
+    // in Data; the reveal takes a step per revealed cell, spread over its
+    // sound.
+    static constexpr TSequence<MainId> Sequences[] = {
+        {idOpen, "idOpen", 1, 40},
+        {idDoorOpened, "idDoorOpened", 1, 40},
+        {idClose, "idClose", 1, 40},
+        {idControlsOff, "idControlsOff", 1, 40},
+        {idPowerOff, "idPowerOff", 1, 40},
+        {idFadeOut, "idFadeOut", 255, 0},
+        {idReveal, "idReveal", 0, 0},
+        {idUnsolvable, "idUnsolvable", 1, 40},
+        {idGridPicture, "idGridPicture", 1, 40},
+        {idClear, "idClear", 15, 40},
+        {idShowPlaced, "idShowPlaced", 1, 40},
+        {idButtonLook, "idButtonLook", 1, 40},
+        {idRoundButtons, "idRoundButtons", 1, 40},
+    };
+    static consteval const TSequence<MainId>& SequenceOf(MainId id) { return FindSequence(Sequences, id); }
+    // Blocking pauses before the controls go on, before the door closes and
+    // after the shutdown sound starts, on the user-interface thread.
+    static constexpr std::uint32_t PhaseWait = 1000;
 
     // Seeds the reveal's shuffle (from the clock at start).
     explicit TfMain(std::uint32_t random_seed);
@@ -308,6 +332,6 @@ private:
     double shaken_at_ = -1e9; // the clock's ms at the last shake's start
 };
 
-static_assert(platform::UniqueIds(TfMain::IdNames));
+static_assert(platform::UniqueIds(TfMain::IdNames) && NamedAsIds(TfMain::Sequences, TfMain::IdNames));
 static_assert(int{TfMain::idBeep} == TSpeedButton::idPressed &&
               int{TfMain::idButtonLook} == TSpeedButton::idLookChanged);

@@ -112,9 +112,9 @@ void TfMain::MoveCurrentCell(int col, int row, bool extend)
 void TfMain::GridMouseEnter()
 {
     using platform::CursorShape;
-    SetFormCursor(SelectedNumber == 0    ? CursorShape::NoDrop
-                  : SelectedNumber == 99 ? CursorShape::Drag
-                                         : CursorShape::Cross);
+    SetFormCursor(SelectedNumber == 0                            ? CursorShape::NoDrop
+                  : SelectedNumber == TfNumberButtons::DeleteTag ? CursorShape::Drag
+                                                                 : CursorShape::Cross);
 }
 
 int TfMain::CellNumber(int col, int row)
@@ -177,7 +177,7 @@ void TfMain::GridClick()
 void TfMain::DropOnCell(int col, int row, std::uint8_t number, bool record)
 {
     DropResult = 0;
-    PostRender(Handle(), idBeep, 0);
+    PostRender(this, idBeep, 0);
     const GridDigits before = GridDigitsMeant();
     const int held = CellNumber(col, row);
     if ((held & 0xFF) != number) {
@@ -190,7 +190,7 @@ void TfMain::DropOnCell(int col, int row, std::uint8_t number, bool record)
             if (Grid.Cells(col, row).empty()) return;
             clearings_.push_back({static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row),
                                   static_cast<std::uint8_t>(held), true});
-            StartRendering(idClear, 15, CellData(col, row), 40);
+            StartRendering(SequenceOf(idClear), CellData(col, row));
             DropResult = 1;
         }
     }
@@ -203,16 +203,13 @@ void TfMain::DropOnCell(int col, int row, std::uint8_t number, bool record)
 
 void TfMain::DropFinished(const TDropOutcome& drop)
 {
-    const std::uint8_t cue = drop.Result == 0   ? idRefused
-                             : drop.Result == 1 ? idClear
-                             : drop.Result == 2 ? idPlaced
-                                                : 0;
-    if (cue == 0) return;
+    if (drop.Result > 2) return;
+    const MainId cue = drop.Result == 0 ? idRefused : drop.Result == 1 ? idClear : idPlaced;
     // Replaced meanwhile: the digit is not on the grid to be announced.
     if (cue == idPlaced && CellNumber(drop.Col, drop.Row) != drop.Number) return;
     // The cue itself carries nothing, so the drop waits for it in line.
     if (cue != idClear) cued_drops_.push_back(drop);
-    PostRender(Handle(), cue, 0);
+    PostRender(this, cue, 0);
 }
 
 TDropOutcome TfMain::TakeDrop(std::deque<TDropOutcome>& queue)
@@ -271,7 +268,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
         if (msg.Phase == rpSoundStart) {
             const TDropOutcome drop = TakeDrop(sounding_drops_);
             showing_drops_.push_back(drop);
-            StartRendering(idShowPlaced, 1, CellData(drop.Col, drop.Row), 40);
+            StartRendering(SequenceOf(idShowPlaced), CellData(drop.Col, drop.Row));
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
         } else if (msg.Phase == rpSoundLevel) {
             // The window shakes with the explosion: up to 3 pixels. Explosions
@@ -291,7 +288,7 @@ void TfMain::RenderGrid(TRenderMessage& msg)
     case idRefused:
         if (msg.Phase == rpSoundStart) {
             const TDropOutcome drop = TakeDrop(sounding_drops_);
-            PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
+            PostRender(fHAL, TfHAL::idCannotDoThat, 0);
             console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
         }
         break;

@@ -41,7 +41,7 @@ void TfMain::StartResolution()
         return;
     }
     if (end != SearchEnd::Solved) {
-        PostRender(Handle(), idUnsolvable, 0);
+        PostRender(this, idUnsolvable, 0);
         return;
     }
     const GridDigits puzzle = GridDigitsMeant();
@@ -66,7 +66,7 @@ void TfMain::StartResolution()
     history_.Record({GridHistory::Kind::Grid, puzzle, GridDigitsMeant()});
     revealing_ = true;
     revealed_ = 0;
-    PostRender(Handle(), idReveal, 0);
+    PostRender(this, idReveal, 0);
 }
 
 bool TfMain::ControlsOn() const
@@ -91,14 +91,14 @@ void TfMain::RenderSolve(TRenderMessage& msg)
             console::PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
             console::PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
             console::PrintLine(Text("InformationCompleted"));
-            PostRender(HandleOf(fHAL), TfHAL::idInfoCompleted, 0);
+            PostRender(fHAL, TfHAL::idInfoCompleted, 0);
             // PLAY may have switched the controls off meanwhile: lit commands
             // on a closed console would let New or Load into the next reveal.
             if (ControlsOn()) fCommandButtons->EnableCommands(true);
             Grid.Enabled = true;
         }
     } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
-        PostRender(HandleOf(fHAL), TfHAL::idCannotDoThat, 0);
+        PostRender(fHAL, TfHAL::idCannotDoThat, 0);
         console::PrintLine(Text("CannotBeResolved"), true);
         GiveGridBack();
     }

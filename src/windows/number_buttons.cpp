@@ -13,10 +13,13 @@ namespace {
 
 // Creation order, which is also the order of lighting.
 constexpr PanelButton Table[] = {
-    {"bNb6", 6, "6"}, {"bNb8", 8, "8"}, {"bNb9", 9, "9"}, {"bNb5", 5, "5"}, {"bNb1", 1, "1"},
-    {"bNb3", 3, "3"}, {"bNb2", 2, "2"}, {"bNb4", 4, "4"}, {"bNb7", 7, "7"}, {"SpeedButton1", 99, "Del"},
+    {"bNb6", 6, "6"}, {"bNb8", 8, "8"},
+    {"bNb9", 9, "9"}, {"bNb5", 5, "5"},
+    {"bNb1", 1, "1"}, {"bNb3", 3, "3"},
+    {"bNb2", 2, "2"}, {"bNb4", 4, "4"},
+    {"bNb7", 7, "7"}, {"SpeedButton1", TfNumberButtons::DeleteTag, "Del"},
 };
-static_assert(AllPlaced(Table, layout::PaletteButtons));
+static_assert(AllPlaced(Table, layout::PaletteButtons) && std::size(Table) == TfNumberButtons::ButtonCount);
 
 using console::Print;
 using console::PrintLine;
@@ -51,7 +54,7 @@ void TfNumberButtons::FormCreate()
     NumberTransCover = LoadPngToBmp("NUMBER_TRANS_COVER");
     Image->SetBackground(*NumberBtnBk);
     Image->Update();
-    StartRendering(idStartUp, 1, 0, 40);
+    StartRendering(SequenceOf(idStartUp));
 }
 
 void TfNumberButtons::FormDestroy()
@@ -70,7 +73,7 @@ void TfNumberButtons::EnableNumbers(bool enable)
     // under the cover would show through it, and one lit again after its
     // switching off would stay lit under the returning cover. The lighting
     // gives the wish to the others when their turn comes.
-    int first = 0, end = ButtonCount();
+    int first = 0, end = static_cast<int>(Buttons().size());
     if (state_ == TState::Activating) {
         numbers_wanted_ = enable;
         end = turned_;
@@ -107,11 +110,11 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
             state_ = TState::Activating;
             turned_ = 0;
             numbers_wanted_ = true;
-            StartRendering(idUncover, 30, 0, 40);
+            StartRendering(SequenceOf(idUncover));
         } else if (state_ == TState::Active && !activate) {
             state_ = TState::Deactivating;
             turned_ = 0;
-            StartRendering(idSwitchOff, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
+            StartRendering(SequenceOf(idSwitchOff));
         } else if (state_ != TState::Inactive && state_ != TState::Active) {
             // During a change (start-up included) a request for the state
             // being reached changes nothing: its cover would be popped twice.
@@ -122,7 +125,7 @@ void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
         }
         break;
     }
-    case idRedraw: StartRendering(idRedraw, 1, msg.Data, 40); break;
+    case idRedraw: StartRendering(SequenceOf(idRedraw), msg.Data); break;
     default: break;
     }
 }
@@ -141,7 +144,6 @@ void TfNumberButtons::FinishTransition(TState reached)
 
 void TfNumberButtons::Render(TRenderMessage& msg)
 {
-    TfLayeredForm::Render(msg);
     if (msg.Phase == rpCue) {
         StartIfAllowed(msg);
         return; // a bare request never presents
@@ -166,8 +168,8 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->DrawBitmap(*NumberCover, dmClearAll, RampDown(msg, 255));
             Image->DrawBitmap(*NumberTransCover, dmOver, RampUp(msg, 255));
         } else if (msg.Phase == rpEnd) {
-            platform::TheScheduler().Pause(500);
-            StartRendering(idCoverAway, 50, 0, 40);
+            platform::TheScheduler().Pause(CoverWait);
+            StartRendering(SequenceOf(idCoverAway));
         }
         break;
     case idCoverAway: // translucent cover squeezed towards the left edge
@@ -177,7 +179,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                         Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
         } else if (msg.Phase == rpEnd) {
-            StartRendering(idLightButtons, static_cast<std::uint8_t>(ButtonCount()), 0, 100);
+            StartRendering(SequenceOf(idLightButtons));
         }
         break;
     case idLightButtons: // one button per step, in creation order
@@ -203,8 +205,8 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             }
         } else if (msg.Phase == rpEnd) {
             Image->Push();
-            platform::TheScheduler().Pause(1000);
-            StartRendering(idCoverBack, 50, 0, 40);
+            platform::TheScheduler().Pause(SwitchedOffWait);
+            StartRendering(SequenceOf(idCoverBack));
         }
         break;
     case idCoverBack: // translucent cover grows from the left edge
@@ -214,8 +216,8 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                         Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
         } else if (msg.Phase == rpEnd) {
-            platform::TheScheduler().Pause(500);
-            StartRendering(idCover, 30, 0, 40);
+            platform::TheScheduler().Pause(CoverWait);
+            StartRendering(SequenceOf(idCover));
         }
         break;
     case idCover: // translucent cover cross-fades back into the opaque one
@@ -224,7 +226,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
             Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
         } else if (msg.Phase == rpEnd) {
             PrintLine(Text("Success"), false);
-            PostRender(HandleOf(fMain), TfMain::idControlsOff, 0);
+            PostRender(fMain, TfMain::idControlsOff, 0);
             FinishTransition(TState::Inactive);
         }
         break;

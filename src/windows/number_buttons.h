@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ public:
         idRedraw = 41,      // a button's state changed (TSpeedButton::idLookChanged)
         idStartUp = 42,     // sockets under the buttons, then the cover
     };
+    using IdType = NumberId; // what PostRender and the tests take for this window
 
     // The names of the Ids, for traces.
     static constexpr platform::IdName IdNames[] = {
@@ -41,6 +43,24 @@ public:
         {idRedraw, "idRedraw"},
         {idStartUp, "idStartUp"},
     };
+
+    // The palette's sequences: the cover's fades and slides at 40 ms a step,
+    // its buttons lit and switched off one a step, 100 ms apart.
+    static constexpr std::uint8_t ButtonCount = std::size(layout::PaletteButtons);
+    static constexpr TSequence<NumberId> Sequences[] = {
+        {idUncover, "idUncover", 30, 40},
+        {idCoverAway, "idCoverAway", 50, 40},
+        {idLightButtons, "idLightButtons", ButtonCount, 100},
+        {idSwitchOff, "idSwitchOff", ButtonCount, 100},
+        {idCoverBack, "idCoverBack", 50, 40},
+        {idCover, "idCover", 30, 40},
+        {idRedraw, "idRedraw", 1, 40},
+        {idStartUp, "idStartUp", 1, 40},
+    };
+    static consteval const TSequence<NumberId>& SequenceOf(NumberId id) { return FindSequence(Sequences, id); }
+    // The pauses between the cover's moves, on the user-interface thread.
+    static constexpr std::uint32_t CoverWait = 500;
+    static constexpr std::uint32_t SwitchedOffWait = 1000;
 
     static constexpr int ClientWidth = layout::PaletteSize.width();
     static constexpr int ClientHeight = layout::PaletteSize.height();
@@ -83,7 +103,6 @@ private:
     void StartIfAllowed(const TRenderMessage& msg);
     void FinishTransition(TState reached);
     void DrawButton(TSpeedButton& button);
-    int ButtonCount() const { return static_cast<int>(Buttons().size()); }
 
     std::unique_ptr<Bitmap32> NumberBtnBk, RoundButton, RoundBlue, NumberCover, NumberTransCover;
     TState state_ = TState::StartingUp;
@@ -96,6 +115,7 @@ private:
     bool numbers_wanted_ = true;
 };
 
-static_assert(platform::UniqueIds(TfNumberButtons::IdNames));
+static_assert(platform::UniqueIds(TfNumberButtons::IdNames) &&
+              NamedAsIds(TfNumberButtons::Sequences, TfNumberButtons::IdNames));
 static_assert(int{TfNumberButtons::idBeep} == TSpeedButton::idPressed &&
               int{TfNumberButtons::idRedraw} == TSpeedButton::idLookChanged);

@@ -91,10 +91,10 @@ TEST_F(Sequences, ABareRequestArrivesAsACueAndLaterPostsWaitTheirTurn)
         if (msg.Id == 41) {
             EXPECT_EQ(msg.Data, 0xDEADBEEFu);
             StartRenderingThread(handle, 5, 1, 0, 40); // started inside a handler...
-            PostRender(handle, 6, 0);                  // ...posts after what the handler posts
+            PostRenderMessage(handle, 6, 0);           // ...posts after what the handler posts
         }
     };
-    PostRender(handle, 41, 0xDEADBEEF);
+    PostRenderMessage(handle, 41, 0xDEADBEEF);
     clock.RunUntilQuiet(1000);
     EXPECT_EQ(window.seen,
               (std::vector<std::string>{"0:41/0/0/0", "0:6/0/0/0", "0:5/1/1/1", "0:5/2/1/1", "40:5/3/2/1"}));

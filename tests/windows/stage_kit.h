@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,10 +29,15 @@
 #include "console/display.h"
 #include "platform/surface_host.h"
 #include "stage/stage_session.h"
+#include "windows/command_buttons.h"
+#include "windows/door.h"
+#include "windows/drop_number.h"
 #include "windows/forms.h"
+#include "windows/hal.h"
 #include "windows/layout.h"
 #include "windows/main_form.h"
 #include "windows/named_points.h"
+#include "windows/number_buttons.h"
 #include "windows/program.h"
 
 // ------------------------------------------------------------------ files
@@ -93,16 +99,28 @@ struct Canvas : platform::SurfaceHost {
 
 // ------------------------------------------------------------------ records
 
-// A handled message ("[t] window id phase step/count data") and a sound.
+// A handled message ("[t] window id name phase step/count data") and a sound.
 using Event = TraceRecord;
 using Sound = SoundRecord;
 
-inline std::vector<Event> Matching(const std::vector<Event>& events, const std::string& window, int id,
-                                   const std::string& phase)
+// Where a test takes the records of every phase.
+inline constexpr std::optional<TRenderPhase> AnyPhase = std::nullopt;
+
+// Handled by `window` under `id`, in `phase` unless any.
+inline bool IsEvent(const Event& e, platform::WindowHandle window, std::uint8_t id, std::optional<TRenderPhase> phase)
+{
+    return e.window == window && e.id == id && (!phase || e.phase == *phase);
+}
+
+// The records of one window's Id (in its own Id type) and phase.
+template <class Form>
+std::vector<Event> Matching(const std::vector<Event>& events, const Form* window, typename Form::IdType id,
+                            std::optional<TRenderPhase> phase)
 {
     std::vector<Event> found;
+    const platform::WindowHandle handle = HandleOf(window);
     std::copy_if(events.begin(), events.end(), std::back_inserter(found),
-                 [&](const Event& e) { return e.window == window && e.id == id && e.phase == phase; });
+                 [&](const Event& e) { return IsEvent(e, handle, id, phase); });
     return found;
 }
 
@@ -121,7 +139,7 @@ inline QPoint CellPoint(int col, int row)
 // A palette button's name: a digit 1 to 9, or 99 for delete.
 inline std::string PaletteName(int number)
 {
-    return number == 99 ? std::string("SpeedButton1") : "bNb" + std::to_string(number);
+    return number == TfNumberButtons::DeleteTag ? std::string("SpeedButton1") : "bNb" + std::to_string(number);
 }
 
 // A palette button: a digit 1 to 9, or 99 for delete.
@@ -282,18 +300,31 @@ protected:
     enum Command { Load = 0, Save = 1, New = 2, Ignation = 3 };
     void Click(Command command) { Run(std::string("click fCommandButtons ") + CommandName(command)); }
 
-    // The handled messages after `from`, of one window, Id and phase where given.
-    std::vector<Event> Events(const std::string& window = {}, int id = -1, const std::string& phase = {},
+    // The handled messages after `from`, of one window's Id (in its own Id
+    // type) and phase.
+    template <class Form>
+    std::vector<Event> Events(const Form* window, typename Form::IdType id, std::optional<TRenderPhase> phase,
                               const Mark& from = {}) const
+    {
+        const platform::WindowHandle handle = HandleOf(window);
+        return EventsWhere([&](const Event& e) { return IsEvent(e, handle, id, phase); }, from);
+    }
+    // The same of every drop window: there are many, all under one name.
+    std::vector<Event> DropEvents(TfDropNumber::IdType id, std::optional<TRenderPhase> phase,
+                                  const Mark& from = {}) const
+    {
+        return EventsWhere(
+            [&](const Event& e) {
+                return e.window_name == "fDropNumber" && e.id == id && (!phase || e.phase == *phase);
+            },
+            from);
+    }
+    std::vector<Event> EventsWhere(const std::function<bool(const Event&)>& wanted, const Mark& from) const
     {
         std::vector<Event> events;
         const auto& all = Trace();
         for (std::size_t i = std::min(from.event, all.size()); i < all.size(); ++i) {
-            const Event& e = all[i];
-            if ((window.empty() || e.window == window) && (id < 0 || e.id == id) &&
-                (phase.empty() || e.phase == phase)) {
-                events.push_back(e);
-            }
+            if (wanted(all[i])) events.push_back(all[i]);
         }
         return events;
     }

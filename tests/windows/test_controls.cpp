@@ -61,11 +61,10 @@ QImage LitPalette(const TfNumberButtons& palette, int down_tag = 0)
 }
 
 // Tags of the buttons in the order their redraw steps came.
-std::vector<int> RedrawnTags(const std::vector<Event>& events, const TfLayeredForm& form, const std::string& window,
-                             double from = 0)
+template <class Form> std::vector<int> RedrawnTags(const std::vector<Event>& events, const Form& form, double from = 0)
 {
     std::vector<int> tags;
-    for (const Event& e : Matching(events, window, 41, "rpStep")) {
+    for (const Event& e : Matching(events, &form, Form::idRedraw, rpStep)) {
         if (e.t >= from) tags.push_back(form.ButtonFromData(e.data)->Tag);
     }
     return tags;
@@ -99,11 +98,11 @@ protected:
         display_.reset();
     }
 
-    void Request(std::uint8_t id) { PostRender(HandleOf(fNumberButtons), id, 0); }
+    void Request(TfNumberButtons::IdType id) { PostRender(fNumberButtons, id, 0); }
     // Activation takes 30 x 40 ms, 500 ms, 50 x 40 ms and 10 x 100 ms.
     void Activate()
     {
-        Request(6);
+        Request(TfNumberButtons::idUncover);
         RunFor(5000);
         ASSERT_EQ(palette_->State(), TfNumberButtons::TState::Active);
     }
@@ -136,7 +135,7 @@ TEST_F(Controls, PaletteStartsCoveredWithItsSocketsKept)
 
     // With the cover slid away and nothing lit yet the plate shows its
     // sockets: the start-up redraws of the disabled buttons left them alone.
-    Request(6);
+    Request(TfNumberButtons::idUncover);
     RunFor(3690);
     EXPECT_EQ(Differences(palette_->GetSurface(), ExpectedLook(*palette_, "NUMBER_BTN_BK", "ROUND_BUTTON")), 0);
     EXPECT_FALSE(Contains("report:"));
@@ -145,25 +144,24 @@ TEST_F(Controls, PaletteStartsCoveredWithItsSocketsKept)
 TEST_F(Controls, PaletteActivationUncoversThenLightsButtonsInCreationOrder)
 {
     Run("wait 100\ntrace on");
-    Request(6);
+    Request(TfNumberButtons::idUncover);
     const std::vector<QString> console = ConsoleWhile(9000);
     const auto events = Trace();
 
-    const auto uncover = Matching(events, "fNumberButtons", 6, "rpStep");
+    const auto uncover = Matching(events, fNumberButtons, TfNumberButtons::idUncover, rpStep);
     ASSERT_EQ(uncover.size(), 30u);
-    const double uncover_end = Matching(events, "fNumberButtons", 6, "rpEnd").at(0).t;
-    const auto slide = Matching(events, "fNumberButtons", 7, "rpBegin");
+    const double uncover_end = Matching(events, fNumberButtons, TfNumberButtons::idUncover, rpEnd).at(0).t;
+    const auto slide = Matching(events, fNumberButtons, TfNumberButtons::idCoverAway, rpBegin);
     ASSERT_EQ(slide.size(), 1u);
     EXPECT_EQ(slide[0].t - uncover_end, 500) << "the pause before the cover slides";
-    EXPECT_EQ(Matching(events, "fNumberButtons", 7, "rpStep").size(), 50u);
-    const auto sounds = Matching(events, "fNumberButtons", 0, "rpSoundStart");
+    EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idCoverAway, rpStep).size(), 50u);
+    const auto sounds = Matching(events, fNumberButtons, TfNumberButtons::idPlainSound, rpSoundStart);
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds[0].t, slide[0].t) << "SLIDEDOOR starts with the slide";
 
-    const double lighting = Matching(events, "fNumberButtons", 8, "rpBegin").at(0).t;
-    EXPECT_EQ(RedrawnTags(events, *palette_, "fNumberButtons", lighting),
-              (std::vector<int>{6, 8, 9, 5, 1, 3, 2, 4, 7, 99}));
-    const auto lit = Matching(events, "fNumberButtons", 8, "rpStep");
+    const double lighting = Matching(events, fNumberButtons, TfNumberButtons::idLightButtons, rpBegin).at(0).t;
+    EXPECT_EQ(RedrawnTags(events, *palette_, lighting), (std::vector<int>{6, 8, 9, 5, 1, 3, 2, 4, 7, 99}));
+    const auto lit = Matching(events, fNumberButtons, TfNumberButtons::idLightButtons, rpStep);
     ASSERT_EQ(lit.size(), 10u);
     for (std::size_t i = 1; i < lit.size(); ++i) EXPECT_EQ(lit[i].t - lit[i - 1].t, 100);
 
@@ -194,10 +192,12 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
         Run("click fNumberButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 200\ntrace off");
         const auto events = Trace();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events[0].window + " " + std::to_string(events[0].id) + " " + events[0].name + " " + events[0].phase,
+        EXPECT_EQ(events[0].window_name + " " + std::to_string(events[0].id) + " " + events[0].name + " " +
+                      platform::PhaseName(events[0].phase),
                   "fNumberButtons 1 idBeep rpCue")
             << "the press beeps before anything else";
-        EXPECT_EQ(Matching(events, "fNumberButtons", 41, "rpCue").size(), reports) << "click on " << tag;
+        EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idRedraw, rpCue).size(), reports)
+            << "click on " << tag;
         EXPECT_EQ(fMain->SelectedNumber, tag) << "also when the click released the button";
         for (const auto& b : buttons) EXPECT_EQ(b->Down(), b->Tag == want_down) << b->Name().toStdString();
         EXPECT_EQ(Differences(palette_->GetSurface(), LitPalette(*palette_, want_down)), 0) << "click on " << tag;
@@ -213,29 +213,30 @@ TEST_F(Controls, PaletteClickBeepsAppliesTheGroupAndSelects)
     EXPECT_EQ(Differences(palette_->GetSurface(), ExpectedLook(*palette_, "NUMBER_BTN_BK", "ROUND_BUTTON")), 0);
     ClearTranscript();
     Run("trace on\nclick fNumberButtons 35 33\nwait 100");
-    EXPECT_TRUE(Matching(Trace(), "fNumberButtons", 1, "rpCue").empty()) << "a disabled button does not beep";
+    EXPECT_TRUE(Matching(Trace(), fNumberButtons, TfNumberButtons::idBeep, rpCue).empty())
+        << "a disabled button does not beep";
 }
 
 TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
 {
     Activate();
     Run("wait 4000\ntrace on");
-    Request(9);
+    Request(TfNumberButtons::idSwitchOff);
     const std::vector<QString> console = ConsoleWhile(8000);
     const auto events = Trace();
 
-    const double off = Matching(events, "fNumberButtons", 9, "rpBegin").at(0).t;
-    EXPECT_EQ(RedrawnTags(events, *palette_, "fNumberButtons", off), (std::vector<int>{6, 8, 9, 5, 1, 3, 2, 4, 7, 99}));
-    const double off_end = Matching(events, "fNumberButtons", 9, "rpEnd").at(0).t;
-    EXPECT_EQ(Matching(events, "fNumberButtons", 10, "rpBegin").at(0).t - off_end, 1000);
-    EXPECT_EQ(Matching(events, "fNumberButtons", 10, "rpStep").size(), 50u);
-    const double cover_back_end = Matching(events, "fNumberButtons", 10, "rpEnd").at(0).t;
-    EXPECT_EQ(Matching(events, "fNumberButtons", 11, "rpBegin").at(0).t - cover_back_end, 500);
-    EXPECT_EQ(Matching(events, "fNumberButtons", 11, "rpStep").size(), 30u);
+    const double off = Matching(events, fNumberButtons, TfNumberButtons::idSwitchOff, rpBegin).at(0).t;
+    EXPECT_EQ(RedrawnTags(events, *palette_, off), (std::vector<int>{6, 8, 9, 5, 1, 3, 2, 4, 7, 99}));
+    const double off_end = Matching(events, fNumberButtons, TfNumberButtons::idSwitchOff, rpEnd).at(0).t;
+    EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idCoverBack, rpBegin).at(0).t - off_end, 1000);
+    EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idCoverBack, rpStep).size(), 50u);
+    const double cover_back_end = Matching(events, fNumberButtons, TfNumberButtons::idCoverBack, rpEnd).at(0).t;
+    EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idCover, rpBegin).at(0).t - cover_back_end, 500);
+    EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idCover, rpStep).size(), 30u);
 
-    const auto told = Matching(events, "fMain", 10, "rpCue");
+    const auto told = Matching(events, fMain, TfMain::idControlsOff, rpCue);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_GE(told[0].t, Matching(events, "fNumberButtons", 11, "rpEnd").at(0).t);
+    EXPECT_GE(told[0].t, Matching(events, fNumberButtons, TfNumberButtons::idCover, rpEnd).at(0).t);
 
     EXPECT_EQ(palette_->State(), TfNumberButtons::TState::Inactive);
     EXPECT_EQ(Differences(palette_->GetSurface(), CoveredPalette(*palette_)), 0);
@@ -244,7 +245,7 @@ TEST_F(Controls, PaletteDeactivationCoversAgainAndTellsTheMainWindow)
     // The cycle leaves the saved backgrounds as it found them: it runs again.
     ClearTranscript();
     Activate();
-    Request(9);
+    Request(TfNumberButtons::idSwitchOff);
     RunFor(8000);
     EXPECT_EQ(Differences(palette_->GetSurface(), CoveredPalette(*palette_)), 0);
     EXPECT_FALSE(Contains("report:"));
@@ -255,19 +256,20 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
     using S = TfNumberButtons::TState;
     struct Case {
         const char* name;
-        std::vector<std::pair<double, int>> requests; // (at ms, Id)
+        std::vector<std::pair<double, TfNumberButtons::IdType>> requests; // (at ms, Id)
         std::size_t activations, deactivations;
         S final_state;
     };
+    const auto Uncover = TfNumberButtons::idUncover, SwitchOff = TfNumberButtons::idSwitchOff;
     const std::vector<Case> cases{
-        {"activation while starting up, twice", {{0, 6}, {0, 6}}, 1, 0, S::Active},
-        {"activation while activating", {{0, 6}, {2000, 6}}, 1, 0, S::Active},
-        {"activation while active", {{0, 6}, {6000, 6}}, 1, 0, S::Active},
-        {"deactivation while starting up", {{0, 9}}, 0, 0, S::Inactive},
-        {"deactivation while inactive", {{200, 9}}, 0, 0, S::Inactive},
-        {"deactivation while deactivating", {{0, 6}, {6000, 9}, {7000, 9}}, 1, 1, S::Inactive},
-        {"deactivation while activating waits", {{0, 6}, {1000, 9}}, 1, 1, S::Inactive},
-        {"and is withdrawn by a new activation", {{0, 6}, {1000, 9}, {1100, 6}}, 1, 0, S::Active},
+        {"activation while starting up, twice", {{0, Uncover}, {0, Uncover}}, 1, 0, S::Active},
+        {"activation while activating", {{0, Uncover}, {2000, Uncover}}, 1, 0, S::Active},
+        {"activation while active", {{0, Uncover}, {6000, Uncover}}, 1, 0, S::Active},
+        {"deactivation while starting up", {{0, SwitchOff}}, 0, 0, S::Inactive},
+        {"deactivation while inactive", {{200, SwitchOff}}, 0, 0, S::Inactive},
+        {"deactivation while deactivating", {{0, Uncover}, {6000, SwitchOff}, {7000, SwitchOff}}, 1, 1, S::Inactive},
+        {"deactivation while activating waits", {{0, Uncover}, {1000, SwitchOff}}, 1, 1, S::Inactive},
+        {"and is withdrawn by a new activation", {{0, Uncover}, {1000, SwitchOff}, {1100, Uncover}}, 1, 0, S::Active},
     };
     for (const Case& c : cases) {
         palette_.reset();
@@ -279,20 +281,22 @@ TEST_F(Controls, PaletteIgnoresRepeatedRequestsAndDefersTheOpposite)
         for (const auto& [at, id] : c.requests) {
             RunFor(at - now);
             now = at;
-            Request(static_cast<std::uint8_t>(id));
+            Request(id);
         }
         RunFor(15000);
         const auto events = Trace();
-        EXPECT_EQ(Matching(events, "fNumberButtons", 6, "rpBegin").size(), c.activations) << c.name;
-        EXPECT_EQ(Matching(events, "fNumberButtons", 9, "rpBegin").size(), c.deactivations) << c.name;
+        EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idUncover, rpBegin).size(), c.activations)
+            << c.name;
+        EXPECT_EQ(Matching(events, fNumberButtons, TfNumberButtons::idSwitchOff, rpBegin).size(), c.deactivations)
+            << c.name;
         EXPECT_EQ(palette_->State(), c.final_state) << c.name;
         EXPECT_EQ(Differences(palette_->GetSurface(),
                               c.final_state == S::Active ? LitPalette(*palette_) : CoveredPalette(*palette_)),
                   0)
             << c.name;
         if (c.deactivations == 1 && c.activations == 1) {
-            EXPECT_GE(Matching(events, "fNumberButtons", 9, "rpBegin").at(0).t,
-                      Matching(events, "fNumberButtons", 8, "rpEnd").at(0).t)
+            EXPECT_GE(Matching(events, fNumberButtons, TfNumberButtons::idSwitchOff, rpBegin).at(0).t,
+                      Matching(events, fNumberButtons, TfNumberButtons::idLightButtons, rpEnd).at(0).t)
                 << c.name << ": the switch-off follows the lighting";
         }
         EXPECT_FALSE(Contains("report:")) << c.name;
@@ -316,7 +320,7 @@ protected:
         fCommandButtons = nullptr;
         panel_.reset();
     }
-    void Request(std::uint8_t id) { PostRender(HandleOf(fCommandButtons), id, 0); }
+    void Request(TfCommandButtons::IdType id) { PostRender(fCommandButtons, id, 0); }
 
     QImage LitPanel() const
     {
@@ -336,19 +340,21 @@ protected:
 TEST_F(CommandPanel, LightsAndSwitchesOffOneCommandEvery200Ms)
 {
     EXPECT_EQ(Differences(panel_->GetSurface(), DarkPanel()), 0) << "sockets on the plate at start";
-    for (const auto& [id, enabled] : std::vector<std::pair<int, bool>>{{6, true}, {9, false}}) {
+    using Id = TfCommandButtons::IdType;
+    for (const auto& [id, enabled] : std::vector<std::pair<Id, bool>>{{TfCommandButtons::idLightButtons, true},
+                                                                      {TfCommandButtons::idSwitchOff, false}}) {
         ClearTranscript();
         Run("trace on");
-        Request(static_cast<std::uint8_t>(id));
+        Request(id);
         RunFor(1200);
         Run("trace off");
         const auto events = Trace();
-        const auto steps = Matching(events, "fCommandButtons", id, "rpStep");
-        ASSERT_EQ(steps.size(), 4u) << "Id " << id;
-        for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].t - steps[i - 1].t, 200) << "Id " << id;
-        EXPECT_EQ(RedrawnTags(events, *panel_, "fCommandButtons"), (std::vector<int>{1, 2, 3, 4})) << "Id " << id;
+        const auto steps = Matching(events, fCommandButtons, id, rpStep);
+        ASSERT_EQ(steps.size(), 4u) << "Id " << int{id};
+        for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i].t - steps[i - 1].t, 200) << "Id " << int{id};
+        EXPECT_EQ(RedrawnTags(events, *panel_), (std::vector<int>{1, 2, 3, 4})) << "Id " << int{id};
         for (const auto& button : panel_->Buttons()) EXPECT_EQ(button->Enabled(), enabled);
-        EXPECT_EQ(Differences(panel_->GetSurface(), enabled ? LitPanel() : DarkPanel()), 0) << "Id " << id;
+        EXPECT_EQ(Differences(panel_->GetSurface(), enabled ? LitPanel() : DarkPanel()), 0) << "Id " << int{id};
     }
 }
 
@@ -356,7 +362,7 @@ TEST_F(CommandPanel, EnableCommandsAndIgnationSwitchAllAtOnce)
 {
     panel_->EnableCommands(true);
     Run("trace on\nwait 100");
-    auto redraws = Matching(Trace(), "fCommandButtons", 41, "rpStep");
+    auto redraws = Matching(Trace(), fCommandButtons, TfCommandButtons::idRedraw, rpStep);
     ASSERT_EQ(redraws.size(), 4u);
     EXPECT_EQ(redraws.front().t, redraws.back().t) << "no stepping";
     EXPECT_EQ(Differences(panel_->GetSurface(), LitPanel()), 0) << "pressed or not, a command shows at 150";
@@ -367,7 +373,7 @@ TEST_F(CommandPanel, EnableCommandsAndIgnationSwitchAllAtOnce)
     Run("click fCommandButtons " + std::to_string(at.x()) + " " + std::to_string(at.y()) + "\nwait 100");
     const auto events = Trace();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events[0].id, 1);
+    EXPECT_EQ(events[0].id, TfCommandButtons::idBeep);
     for (const auto& button : panel_->Buttons()) EXPECT_FALSE(button->Enabled());
     EXPECT_EQ(Differences(panel_->GetSurface(), DarkPanel()), 0);
     EXPECT_FALSE(Contains("report:"));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console/display.h"
 #include "imaging/layered_image.h"
@@ -15,6 +16,7 @@
 #include "stage_kit.h"
 #include "windows/door.h"
 #include "windows/forms.h"
+#include "windows/hal.h"
 #include "windows/main_form.h"
 
 namespace {
@@ -113,7 +115,7 @@ protected:
         for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
         return count;
     }
-    void Request(std::uint8_t id) { PostRender(door_->Handle(), id, 0); }
+    void Request(TfDoor::IdType id) { PostRender(door_.get(), id, 0); }
     // Runs to a time on the clock; a blocking pause may already have passed it.
     void RunTo(double ms) { RunFor(std::max(0.0, ms - session.Clock().Now())); }
     // Opens the door with the trace off and forgets what the opening played.
@@ -234,23 +236,34 @@ TEST_F(DoorPanel, ClosingSlidesBackThenRunsTheLightsAndLocksToStandBy)
     EXPECT_FALSE(Contains("report:"));
 }
 
+// A request names one of its receiver's Ids: another window's Id, or a bare
+// number, does not compile.
+template <class Form, class Id>
+concept Postable = requires(const Form* receiver, Id id)
+{
+    PostRender(receiver, id, 0u);
+};
+static_assert(Postable<TfDoor, TfDoor::IdType> && Postable<TfHAL, TfHAL::IdType>);
+static_assert(!Postable<TfHAL, TfDoor::IdType> && !Postable<TfDoor, TfMain::IdType>);
+static_assert(!Postable<TfDoor, int> && !Postable<TfDoor, std::uint8_t>);
+
 TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
 {
     struct Case {
         const char* what;
         bool start_open;
-        std::uint8_t first;  // 0: none
-        std::uint8_t second; // requested 2 s after the first
+        std::optional<TfDoor::IdType> first;
+        TfDoor::IdType second; // requested 2 s after the first
         bool open_at_end;
     };
-    const std::uint8_t open = TfDoor::idOpen, close = TfDoor::idClose;
+    const TfDoor::IdType open = TfDoor::idOpen, close = TfDoor::idClose;
     for (const auto& [what, start_open, first, second, open_at_end] :
          std::vector<Case>{{"open while opening", false, open, open, true},
                            {"close while opening", false, open, close, true},
-                           {"open when open", true, 0, open, true},
+                           {"open when open", true, {}, open, true},
                            {"close while closing", true, close, close, false},
                            {"open while closing", true, close, open, false},
-                           {"close when closed", false, 0, close, false}}) {
+                           {"close when closed", false, {}, close, false}}) {
         // A fresh door each time, closed or open.
         door_.reset();
         door_ = MakeForm<TfDoor>();
@@ -259,7 +272,7 @@ TEST_F(DoorPanel, RequestsThatDoNotFitTheStateAreIgnored)
         if (start_open) OpenQuietly();
         ClearTranscript();
         Run("trace on");
-        if (first) Request(first);
+        if (first) Request(*first);
         Run("wait 2000");
         Request(second);
         Run("wait 10000\ntrace off");

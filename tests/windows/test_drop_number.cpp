@@ -256,7 +256,7 @@ TEST_F(DropsOnTheGrid, EveryFrameOfARippleBlendsWithTheGridBelow)
         const char* name;
         int number;
         QPoint cell;
-        int id; // the ripple's sequence
+        TfDropNumber::IdType id; // the ripple's sequence
     };
     const Case cases[] = {
         {"the ripple of a refused 5", 5, {3, 3}, TfDropNumber::idRipple},
@@ -274,7 +274,7 @@ TEST_F(DropsOnTheGrid, EveryFrameOfARippleBlendsWithTheGridBelow)
         int frames = 0;
         while (TfDropNumber::AliveCount() > 0) {
             RunFor(10);
-            if (Events("fDropNumber", id, "rpStep", from).empty()) continue; // the zoom
+            if (DropEvents(id, rpStep, from).empty()) continue; // the zoom
             const QImage frame = session.Desktop().Compose();
             int off = 0;
             for (int y = window.top(); y <= window.bottom(); ++y) {

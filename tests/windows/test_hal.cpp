@@ -128,7 +128,7 @@ TEST_F(EyePanel, PowerOnLightsTheEyeOverAHundredStepsAndGreets)
     const QPoint eye = MostOpaque("HAL_OFF");
     EXPECT_NE(Eye(eye), Lit(eye)) << "created with the eye off";
 
-    PostRender(hal_->Handle(), TfHAL::idPowerOn, 0);
+    PostRender(hal_.get(), TfHAL::idPowerOn, 0);
     Run("trace on\nwait 2000");
     EXPECT_TRUE(display_.VisibleText().contains("Powering ON"));
     EXPECT_NE(Eye(eye), Lit(eye)) << "still lighting up halfway";
@@ -148,7 +148,7 @@ TEST_F(EyePanel, PowerOnLightsTheEyeOverAHundredStepsAndGreets)
 TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
 {
     const QPoint glow = MostGlowing();
-    PostRender(hal_->Handle(), TfHAL::idPowerOn, 0);
+    PostRender(hal_.get(), TfHAL::idPowerOn, 0);
     RunFor(4100);
     ASSERT_EQ(Eye(glow), Lit(glow));
 
@@ -181,7 +181,7 @@ TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
     // A real voice line glows while it speaks and leaves the eye lit.
     bool glowed = false;
     Run("trace on");
-    PostRender(hal_->Handle(), TfHAL::idCannotDoThat, 0);
+    PostRender(hal_.get(), TfHAL::idCannotDoThat, 0);
     RunUntil(
         [&] {
             glowed = glowed || Eye(glow) != Lit(glow);
@@ -195,11 +195,11 @@ TEST_F(EyePanel, GlowFollowsTheLevelOfEveryVoiceIdAndGoesOutAtTheEnd)
 
 TEST_F(EyePanel, PowerOffChainsTheVoicesThroughTheSongToTheStarAndTheEnd)
 {
-    PostRender(hal_->Handle(), TfHAL::idPowerOn, 0);
+    PostRender(hal_.get(), TfHAL::idPowerOn, 0);
     RunFor(8000);
     Run("trace on");
     const long start = 8000;
-    PostRender(hal_->Handle(), TfHAL::idStopDave, 0);
+    PostRender(hal_.get(), TfHAL::idStopDave, 0);
     ASSERT_TRUE(RunUntil([&] { return Contains("fHAL 81 idDaisy rpSoundEnd"); }, 200000));
     // The eye has faded out with the song: the desktop shows through it.
     const QImage faded = session.Desktop().Compose();
@@ -247,7 +247,7 @@ TEST(EyePanelAlone, DoubleClickEndsTheProgramAtOnce)
 {
     struct Case {
         const char* when;
-        std::uint8_t request;
+        TfHAL::IdType request;
         int after_ms;
     };
     for (const auto [when, request, after_ms] :
@@ -258,7 +258,7 @@ TEST(EyePanelAlone, DoubleClickEndsTheProgramAtOnce)
         auto hal = MakeForm<TfHAL>();
         hal->Window().Move(420, 10);
         hal->Window().Show();
-        PostRender(hal->Handle(), request, 0);
+        PostRender(hal.get(), request, 0);
         session.Clock().RunFor(after_ms);
         lines.str("");
         ASSERT_EQ(session.RunCommand("dblclick fHAL 112 112"), "");

@@ -71,7 +71,7 @@ TEST_F(Keyboard, AMoveDropsOnlyANumberPickedOnThePalette)
             EXPECT_EQ(fMain->Grid.Cells(8, 8), "4");
         } else {
             EXPECT_TRUE(SoundNames(move).empty());
-            EXPECT_TRUE(Events("fMain", TfMain::idBeep, "", move).empty());
+            EXPECT_TRUE(Events(fMain, TfMain::idBeep, AnyPhase, move).empty());
             EXPECT_EQ(GridTexts(), texts);
         }
         EXPECT_EQ(GridTexts(), ModelCells());
@@ -140,7 +140,7 @@ TEST_F(Keyboard, KeysActOnlyOnAGridThatTakesClicks)
     const Mark closed = Here();
     Steps({"key Right", "key Down", "key ctrl+End", "key 3", "key Delete", "key ctrl+z"});
     EXPECT_TRUE(SoundNames(closed).empty());
-    EXPECT_TRUE(Events("fMain", TfMain::idBeep, "", closed).empty());
+    EXPECT_TRUE(Events(fMain, TfMain::idBeep, AnyPhase, closed).empty());
     EXPECT_EQ(GridTexts(), texts);
 
     ClickPlay();
@@ -148,9 +148,9 @@ TEST_F(Keyboard, KeysActOnlyOnAGridThatTakesClicks)
     LoadFile(PuzzleFile());
     const Mark reveal = Here();
     Click(Ignation);
-    ASSERT_TRUE(RunUntil([&] { return Events("fMain", TfMain::idReveal, "rpStep", reveal).size() >= 10; }));
+    ASSERT_TRUE(RunUntil([&] { return Events(fMain, TfMain::idReveal, rpStep, reveal).size() >= 10; }));
     Run("key ctrl+c");
-    const std::size_t revealed = Events("fMain", TfMain::idReveal, "rpStep", reveal).size();
+    const std::size_t revealed = Events(fMain, TfMain::idReveal, rpStep, reveal).size();
     ASSERT_LT(revealed, fMain->Resolved.size());
     const std::string copied = session.Desktop().ClipboardText().toStdString();
     std::string shown(PuzzleLine);
@@ -193,7 +193,7 @@ TEST_F(Keyboard, CommandKeysClickTheLitButton)
         Settle();
         const auto console = ConsoleLinesSince(lines);
         return Outcome{!SoundNames(before).empty() && SoundNames(before)[0] == "BEEP",
-                       Events("fCommandButtons", TSpeedButton::idPressed, "", before).size() == 1,
+                       Events(fCommandButtons, TfCommandButtons::idBeep, AnyPhase, before).size() == 1,
                        transcript.str().find(c.shows, before.at) != std::string::npos ||
                            std::find(console.begin(), console.end(), c.shows) != console.end()};
     };

@@ -33,7 +33,6 @@ public:
     }
     void Render(TRenderMessage& msg) override
     {
-        TfLayeredForm::Render(msg);
         seen.push_back(std::to_string(msg.Id) + "/" + std::to_string(msg.Phase) + "/" + std::to_string(msg.Data));
         if (msg.Id == 66) Assert("TTestForm.Render : Pas de chance", "TestUnit");
     }
@@ -75,8 +74,16 @@ protected:
     FormPtr<TestForm> form;
 };
 
+// A window with speed buttons beeps on Id 1 (their press) whatever the
+// phase; one without has Id 1 for itself (the drop window's delete ripple).
 TEST_F(LayeredForm, Id1BeepsOnEveryMessageWhateverThePhase)
 {
+    form->StartRendering(1, 3, 0, 40);
+    session.Clock().RunUntilQuiet(10000);
+    EXPECT_EQ(Count(transcript.str(), "sound BEEP"), 0) << "no buttons: " << transcript.str();
+
+    form->AddButton(QStringLiteral("a"), QRect(10, 10, 30, 30));
+    transcript.str("");
     form->StartRendering(1, 3, 0, 40);
     session.Clock().RunUntilQuiet(10000);
     EXPECT_EQ(Count(transcript.str(), "sound BEEP"), 5) << transcript.str(); // begin, three steps, end
@@ -130,8 +137,8 @@ TEST_F(LayeredForm, ButtonsReportPressReleaseEnablingAndTheirGroup)
 
 TEST_F(LayeredForm, AnAssertionInAHandlerIsReportedAndTheProgramCarriesOn)
 {
-    PostRender(form->Handle(), 66, 0);
-    PostRender(form->Handle(), 67, 0);
+    PostRenderMessage(form->Handle(), 66, 0);
+    PostRenderMessage(form->Handle(), 67, 0);
     session.Clock().RunUntilQuiet(1000);
     EXPECT_TRUE(Contains("report: TTestForm.Render : Pas de chance (TestUnit)")) << transcript.str();
     EXPECT_EQ(form->seen.back(), "67/0/0") << "the next message is still handled";

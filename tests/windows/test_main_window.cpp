@@ -68,15 +68,15 @@ TEST_F(MainWindow, StartPlaysStartupArrangesSatellitesAndInvitesToPlay)
     }
 
     // The eye powers on over 100 steps, then greets.
-    EXPECT_EQ(Events("fHAL", 92, "rpStep").size(), 100u);
+    EXPECT_EQ(Events(fHAL, TfHAL::idPowerOn, rpStep).size(), 100u);
     EXPECT_EQ(ConsoleLines().front(), "Powering ON");
     EXPECT_EQ(ConsoleText(), "Hello Dave\n\nPress PLAY to start\n\u00a4");
     EXPECT_GE(SoundTime("HELLO_DAVE"), 4000);
 
     // The grid picture is drawn before the round buttons' end pushes the
     // picture as the background; only then are the buttons enabled.
-    const auto grid = Events("fMain", 31, "rpStep");
-    const auto buttons_end = Events("fMain", 42, "rpEnd");
+    const auto grid = Events(fMain, TfMain::idGridPicture, rpStep);
+    const auto buttons_end = Events(fMain, TfMain::idRoundButtons, rpEnd);
     ASSERT_EQ(grid.size(), 1u);
     ASSERT_EQ(buttons_end.size(), 1u);
     EXPECT_LE(grid[0].t, buttons_end[0].t);
@@ -131,10 +131,10 @@ TEST_F(MainWindow, PlayWithTheDoorClosedOpensItThenLightsTheControls)
     Settle(30000);
 
     EXPECT_EQ(SoundTime("JUST_ONE_MOMENT", play), play.t);
-    const auto open = Events("fMain", 6, "rpStep", play);
-    const auto door_request = Events("fDoor", 53, "rpCue", play);
-    const auto opened = Events("fMain", 7, "rpCue", play);
-    const auto lit = Events("fMain", 7, "rpStep", play);
+    const auto open = Events(fMain, TfMain::idOpen, rpStep, play);
+    const auto door_request = Events(fDoor, TfDoor::idOpen, rpCue, play);
+    const auto opened = Events(fMain, TfMain::idDoorOpened, rpCue, play);
+    const auto lit = Events(fMain, TfMain::idDoorOpened, rpStep, play);
     ASSERT_EQ(open.size(), 1u);
     ASSERT_EQ(door_request.size(), 1u);
     ASSERT_EQ(opened.size(), 1u);
@@ -142,8 +142,9 @@ TEST_F(MainWindow, PlayWithTheDoorClosedOpensItThenLightsTheControls)
     // The door's chain lasts about 5.8 s; then a second's wait.
     EXPECT_NEAR(opened[0].t - door_request[0].t, 5800, 400);
     EXPECT_GE(lit[0].t - opened[0].t, 1000);
-    for (const char* window : {"fNumberButtons", "fCommandButtons"}) {
-        const auto activate = Events(window, 6, "rpCue", play);
+    for (const auto& [window, activate] :
+         {std::pair("fNumberButtons", Events(fNumberButtons, TfNumberButtons::idUncover, rpCue, play)),
+          std::pair("fCommandButtons", Events(fCommandButtons, TfCommandButtons::idLightButtons, rpCue, play))}) {
         ASSERT_EQ(activate.size(), 1u) << window;
         EXPECT_GE(activate[0].t, lit[0].t) << window;
     }
@@ -174,15 +175,16 @@ TEST_F(MainWindow, PlayAgainDarkensTheControlsThenClosesTheDoor)
     Settle(30000);
 
     EXPECT_EQ(SoundTime("JUST_ONE_MOMENT", play), play.t);
-    EXPECT_TRUE(Events("fMain", 6, "", play).empty());
-    const auto close = Events("fMain", 9, "rpStep", play);
-    const auto controls_off = Events("fMain", 10, "rpCue", play);
-    const auto door_request = Events("fDoor", 62, "rpCue", play);
+    EXPECT_TRUE(Events(fMain, TfMain::idOpen, AnyPhase, play).empty());
+    const auto close = Events(fMain, TfMain::idClose, rpStep, play);
+    const auto controls_off = Events(fMain, TfMain::idControlsOff, rpCue, play);
+    const auto door_request = Events(fDoor, TfDoor::idClose, rpCue, play);
     ASSERT_EQ(close.size(), 1u);
     ASSERT_EQ(controls_off.size(), 1u);
     ASSERT_EQ(door_request.size(), 1u);
-    for (const char* window : {"fNumberButtons", "fCommandButtons"}) {
-        const auto deactivate = Events(window, 9, "rpCue", play);
+    for (const auto& [window, deactivate] :
+         {std::pair("fNumberButtons", Events(fNumberButtons, TfNumberButtons::idSwitchOff, rpCue, play)),
+          std::pair("fCommandButtons", Events(fCommandButtons, TfCommandButtons::idSwitchOff, rpCue, play))}) {
         ASSERT_EQ(deactivate.size(), 1u) << window;
         EXPECT_GE(deactivate[0].t, close[0].t) << window;
         EXPECT_LE(deactivate[0].t, controls_off[0].t) << window;
@@ -212,12 +214,12 @@ TEST_F(MainWindow, PlayClickedAgainDuringTheOpeningOnlySpeaksAgain)
     Settle(30000);
 
     EXPECT_EQ(CountSounds("JUST_ONE_MOMENT", play), 3);
-    EXPECT_EQ(Events("fDoor", 53, "rpCue", play).size(), 3u); // asked again, ignored by the door
-    EXPECT_EQ(Events("fDoor", 57, "rpEnd", play).size(), 1u); // one slide
-    EXPECT_EQ(Events("fMain", 7, "rpCue", play).size(), 1u);
-    EXPECT_EQ(Events("fNumberButtons", 6, "rpCue", play).size(), 1u);
-    EXPECT_EQ(Events("fCommandButtons", 6, "rpCue", play).size(), 1u);
-    EXPECT_TRUE(Events("fMain", 9, "", play).empty());
+    EXPECT_EQ(Events(fDoor, TfDoor::idOpen, rpCue, play).size(), 3u);      // asked again, ignored by the door
+    EXPECT_EQ(Events(fDoor, TfDoor::idSlideOpen, rpEnd, play).size(), 1u); // one slide
+    EXPECT_EQ(Events(fMain, TfMain::idDoorOpened, rpCue, play).size(), 1u);
+    EXPECT_EQ(Events(fNumberButtons, TfNumberButtons::idUncover, rpCue, play).size(), 1u);
+    EXPECT_EQ(Events(fCommandButtons, TfCommandButtons::idLightButtons, rpCue, play).size(), 1u);
+    EXPECT_TRUE(Events(fMain, TfMain::idClose, AnyPhase, play).empty());
     EXPECT_TRUE(fDoor->Opened);
     EXPECT_EQ(fNumberButtons->State(), TfNumberButtons::TState::Active);
     EXPECT_EQ(ConsoleText(), "Drop a few numbers or OPEN a file\nPress IGNATION when ready\n\u00a4");
@@ -285,7 +287,7 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
 
     // The fade's start: the door, palette and command panel as they are now
     // become part of the main window's picture, and hide.
-    ASSERT_TRUE(RunUntil([this] { return !Events("fMain", 14, "rpBegin").empty(); }, 60000, 100));
+    ASSERT_TRUE(RunUntil([this] { return !Events(fMain, TfMain::idFadeOut, rpBegin).empty(); }, 60000, 100));
     if (!door_open) {
         const QImage now = OnScreen(MainSurface());
         for (const TfLayeredForm* satellite :
@@ -303,8 +305,8 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
 
     // Each step lowers the window-wide alpha by one.
     for (std::size_t step : {1u, 100u, 200u}) {
-        ASSERT_TRUE(RunUntil([&] { return Events("fMain", 14, "rpStep").size() >= step; }, 120000, 100));
-        const auto steps = Events("fMain", 14, "rpStep");
+        ASSERT_TRUE(RunUntil([&] { return Events(fMain, TfMain::idFadeOut, rpStep).size() >= step; }, 120000, 100));
+        const auto steps = Events(fMain, TfMain::idFadeOut, rpStep);
         EXPECT_EQ(fMain->Image->Blend().SourceConstantAlpha, 255 - steps.back().step) << steps.back().step;
     }
 
@@ -313,8 +315,8 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
 
     // The chain as the main window sees it.
     EXPECT_EQ(SoundTime("SHUTDOWN", off), off.t);
-    const auto request = Events("fMain", 14, "rpCue", off);
-    const auto steps = Events("fMain", 14, "rpStep", off);
+    const auto request = Events(fMain, TfMain::idFadeOut, rpCue, off);
+    const auto steps = Events(fMain, TfMain::idFadeOut, rpStep, off);
     ASSERT_EQ(request.size(), 1u);
     ASSERT_EQ(steps.size(), 255u);
     const int closing = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
@@ -322,9 +324,11 @@ TEST_P(PowerOff, RunsTheChainFadesTheMainWindowAndEnds)
     EXPECT_NEAR(steps.back().t - steps.front().t, 254.0 * (closing / 255), 300);
     for (int s = 0; s < 255; ++s) ASSERT_EQ(steps[s].step, s + 1);
     EXPECT_EQ(fMain->Image->Blend().SourceConstantAlpha, 0);
-    EXPECT_EQ(Events("fMain", 9, "rpStep", off).size(), door_open ? 1u : 0u);
-    EXPECT_EQ(Events("fDoor", 62, "rpCue", off).size(), door_open ? 1u : 0u);
-    for (int id : {102, 103}) EXPECT_EQ(Events("fHAL", id, "rpEnd", off).size(), 1u) << id;
+    EXPECT_EQ(Events(fMain, TfMain::idClose, rpStep, off).size(), door_open ? 1u : 0u);
+    EXPECT_EQ(Events(fDoor, TfDoor::idClose, rpCue, off).size(), door_open ? 1u : 0u);
+    for (const TfHAL::IdType id : {TfHAL::idStarIn, TfHAL::idStarOut}) {
+        EXPECT_EQ(Events(fHAL, id, rpEnd, off).size(), 1u) << int{id};
+    }
     EXPECT_EQ(CountSounds("JUST_ONE_MOMENT", off), 0);
 
     // Everything has faded from the screen.
@@ -352,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Door, PowerOff, testing::Bool(),
 TEST_F(MainWindow, DoubleClickOnTheEyeDuringThePowerOnEndsAtOnce)
 {
     Advance(1500);
-    ASSERT_TRUE(Events("fHAL", 92, "rpEnd").empty());
+    ASSERT_TRUE(Events(fHAL, TfHAL::idPowerOn, rpEnd).empty());
     Run("dblclick fHAL 112 112");
     EXPECT_TRUE(session.Ended());
     EXPECT_EQ(TimeOf("] exit"), 1500);
@@ -375,10 +379,10 @@ TEST_F(MainWindow, DroppingAFiveOnAnEmptyCellExplodesDrawsItAndShakes)
 
     // Nothing in the cell until the explosion starts, then the green 5 at once.
     ExpectedMain empty;
-    ASSERT_TRUE(RunUntil([this] { return !Events("fMain", 39, "rpStep").empty(); }, 5000, 1));
+    ASSERT_TRUE(RunUntil([this] { return !Events(fMain, TfMain::idShowPlaced, rpStep).empty(); }, 5000, 1));
     const double explosion = SoundTime("EXPLOSION", click);
-    const double drawn = Events("fMain", 39, "rpStep")[0].t;
-    EXPECT_EQ(Events("fMain", 39, "rpStep")[0].data, CellData(2, 1));
+    const double drawn = Events(fMain, TfMain::idShowPlaced, rpStep)[0].t;
+    EXPECT_EQ(Events(fMain, TfMain::idShowPlaced, rpStep)[0].data, CellData(2, 1));
     EXPECT_GE(explosion, click.t + 15 * 40);
     EXPECT_LE(drawn - explosion, 1);
     ExpectedMain five;
@@ -397,7 +401,7 @@ TEST_F(MainWindow, DroppingAFiveOnAnEmptyCellExplodesDrawsItAndShakes)
     }
     Settle();
     EXPECT_EQ(MainAt(), home);
-    const auto levels = Events("fMain", 36, "rpSoundLevel", click);
+    const auto levels = Events(fMain, TfMain::idPlaced, rpSoundLevel, click);
     ASSERT_GT(levels.size(), 10u);
     int moved = 0, biggest = 0;
     for (const Sample& sample : *samples) {
@@ -445,7 +449,7 @@ TEST_F(MainWindow, RefusedDropsPloufAndChangeNothing)
         EXPECT_EQ(fMain->DropResult, 0) << why;
         Settle();
         EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP", "PLOUF", "I_CANNOT_DO_THAT"})) << why;
-        EXPECT_EQ(Events("fHAL", 77, "rpCue", click).size(), 1u) << why;
+        EXPECT_EQ(Events(fHAL, TfHAL::idCannotDoThat, rpCue, click).size(), 1u) << why;
         EXPECT_EQ(ConsoleLines().back(), "Dropping N\u00b05... Failed") << why;
         EXPECT_EQ(GridTexts(), texts) << why;
         EXPECT_EQ(ModelCells(), model) << why;
@@ -483,11 +487,11 @@ TEST_F(MainWindow, DeleteFadesAFilledCellOutAndClearsIt)
 
     // Each of the 15 steps shows the green 7 fainter: 255 - 17 x step.
     std::size_t seen = 0;
-    while (Events("fMain", 38, "rpEnd", click).empty()) {
-        ASSERT_TRUE(RunUntil([&] { return Events("fMain", 38, "", click).size() > seen; }, 2000, 1));
-        const auto events = Events("fMain", 38, "", click);
+    while (Events(fMain, TfMain::idClear, rpEnd, click).empty()) {
+        ASSERT_TRUE(RunUntil([&] { return Events(fMain, TfMain::idClear, AnyPhase, click).size() > seen; }, 2000, 1));
+        const auto events = Events(fMain, TfMain::idClear, AnyPhase, click);
         for (; seen < events.size(); ++seen) {
-            if (events[seen].phase != "rpStep") continue;
+            if (events[seen].phase != rpStep) continue;
             ExpectedMain fading;
             fading.Digit(3, 5, 7, false, static_cast<std::uint8_t>(255 - 17 * events[seen].step));
             EXPECT_EQ(events[seen].data, CellData(3, 5));
@@ -495,9 +499,9 @@ TEST_F(MainWindow, DeleteFadesAFilledCellOutAndClearsIt)
         }
     }
     Settle();
-    EXPECT_EQ(Events("fMain", 38, "rpStep", click).size(), 15u);
+    EXPECT_EQ(Events(fMain, TfMain::idClear, rpStep, click).size(), 15u);
     EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP", "SLAP"}));
-    EXPECT_EQ(SoundTime("SLAP", click), Events("fMain", 38, "rpEnd", click)[0].t);
+    EXPECT_EQ(SoundTime("SLAP", click), Events(fMain, TfMain::idClear, rpEnd, click)[0].t);
     EXPECT_EQ(ConsoleLinesSince(lines_before), (std::vector<std::string>{"Cell cleared"}));
     EXPECT_EQ(fMain->Grid.Cells(3, 5), "");
     EXPECT_EQ(fMain->Sudoku().GetCell(3, 5), 0);
@@ -516,8 +520,8 @@ TEST_F(MainWindow, DeleteOnAnEmptyCellOnlyBeeps)
     EXPECT_EQ(TfDropNumber::AliveCount(), 0);
     Settle();
     EXPECT_EQ(SoundNames(click), (std::vector<std::string>{"BEEP"}));
-    EXPECT_TRUE(Events("fMain", 38, "", click).empty());
-    EXPECT_TRUE(Events("fMain", 37, "", click).empty());
+    EXPECT_TRUE(Events(fMain, TfMain::idClear, AnyPhase, click).empty());
+    EXPECT_TRUE(Events(fMain, TfMain::idRefused, AnyPhase, click).empty());
     EXPECT_TRUE(ConsoleLinesSince(lines_before).empty());
     EXPECT_EQ(Differences(MainSurface(), picture, QRect(0, 0, 700, 505)), 0);
 }
@@ -614,7 +618,7 @@ TEST_F(MainWindow, GridKeysMoveTheCurrentCellAndDrop)
             break;
         case Nothing:
             EXPECT_TRUE(heard.empty()) << key;
-            EXPECT_TRUE(Events("fMain", 1, "", before).empty()) << key;
+            EXPECT_TRUE(Events(fMain, TfMain::idBeep, AnyPhase, before).empty()) << key;
             break;
         }
     }
@@ -984,13 +988,13 @@ TEST_F(MainWindow, IgnationOnTheEmptyGridRevealsEveryCellInWhite)
 
     // Each step shows its cell in white, and the cell at 8, 8 comes last.
     ExpectedMain expected;
-    ASSERT_TRUE(RunUntil([this] { return Events("fMain", 20, "rpStep").size() == 80; }, 20000, 20));
+    ASSERT_TRUE(RunUntil([this] { return Events(fMain, TfMain::idReveal, rpStep).size() == 80; }, 20000, 20));
     for (int s = 0; s < 80; ++s) {
         const QPoint p = fMain->Resolved[s];
         expected.Digit(p.x(), p.y(), solved[p.y() * 9 + p.x()] - '0', true);
     }
     EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
-    ASSERT_TRUE(RunUntil([this] { return Events("fMain", 20, "rpStep").size() == 81; }, 1000, 1));
+    ASSERT_TRUE(RunUntil([this] { return Events(fMain, TfMain::idReveal, rpStep).size() == 81; }, 1000, 1));
     expected.Digit(8, 8, solved[80] - '0', true);
     EXPECT_EQ(Differences(MainSurface(), expected.Surface(), GridBounds), 0);
     Settle();
@@ -999,7 +1003,7 @@ TEST_F(MainWindow, IgnationOnTheEmptyGridRevealsEveryCellInWhite)
     // Spread over the PROCESSING sound, about eleven seconds.
     const int length = SoundLength("PROCESSING");
     EXPECT_NEAR(length, 11000, 1500);
-    const auto steps = Events("fMain", 20, "rpStep", go);
+    const auto steps = Events(fMain, TfMain::idReveal, rpStep, go);
     ASSERT_EQ(steps.size(), 81u);
     EXPECT_NEAR(steps.back().t - steps.front().t, 80.0 * (length / 81), 2);
     EXPECT_EQ(SoundTime("PROCESSING", go), go.t);
@@ -1035,8 +1039,8 @@ TEST_F(MainWindow, IgnationOnAFullGridCompletesAtOnce)
     Click(Ignation);
     Settle();
     EXPECT_TRUE(fMain->Resolved.empty());
-    EXPECT_TRUE(Events("fMain", 20, "rpStep", go).empty());
-    EXPECT_EQ(Events("fMain", 20, "rpEnd", go).size(), 1u);
+    EXPECT_TRUE(Events(fMain, TfMain::idReveal, rpStep, go).empty());
+    EXPECT_EQ(Events(fMain, TfMain::idReveal, rpEnd, go).size(), 1u);
     EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP", "INFO_COMPLETED"}));
     const auto lines = ConsoleLinesSince(lines_before);
     ASSERT_GE(lines.size(), 3u) << testing::PrintToString(lines);
@@ -1056,8 +1060,8 @@ TEST_F(MainWindow, IgnationOnAnUnsolvableGridRefusesAndGivesTheControlsBack)
     const Mark go = Here();
     Click(Ignation);
     Settle();
-    EXPECT_EQ(Events("fMain", 21, "rpStep", go).size(), 1u);
-    EXPECT_TRUE(Events("fMain", 20, "", go).empty());
+    EXPECT_EQ(Events(fMain, TfMain::idUnsolvable, rpStep, go).size(), 1u);
+    EXPECT_TRUE(Events(fMain, TfMain::idReveal, AnyPhase, go).empty());
     EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP", "I_CANNOT_DO_THAT"}));
     EXPECT_EQ(ConsoleLinesSince(lines_before),
               (std::vector<std::string>{"Starting resolution", "I'm afraid Dave that this grid cannot be resolved"}));
@@ -1089,8 +1093,8 @@ TEST_F(MainWindow, IgnationLeftByTheEndOfTheProgramStopsTheSearchAndRevealsNothi
     // Whatever the clock would still bring.
     session.Clock().RunUntilQuiet(60000);
     EXPECT_EQ(fMain->Sudoku().SetCount, 65536);
-    EXPECT_TRUE(Events("fMain", 20, "", go).empty());
-    EXPECT_TRUE(Events("fMain", 21, "", go).empty());
+    EXPECT_TRUE(Events(fMain, TfMain::idReveal, AnyPhase, go).empty());
+    EXPECT_TRUE(Events(fMain, TfMain::idUnsolvable, AnyPhase, go).empty());
     EXPECT_EQ(SoundNames(go), (std::vector<std::string>{"BEEP"}));
     EXPECT_EQ(ConsoleText(), "Starting resolution\n\u00a4");
     EXPECT_EQ(GridTexts(), Joined(Endless));
@@ -1304,7 +1308,7 @@ TEST_F(QuickHands, SolveCountsPast32Bits)
     LoadFile(WriteFile("one.txt", FileText(one_empty)));
     const std::size_t lines = ConsoleLines().size();
     Click(Ignation);
-    ASSERT_TRUE(Events("fMain", 20, "rpEnd").empty());
+    ASSERT_TRUE(Events(fMain, TfMain::idReveal, rpEnd).empty());
     // The search has run: its count is shown when the reveal ends.
     fMain->Sudoku().SetCount = 5'000'000'123LL;
     Settle();
@@ -1485,4 +1489,54 @@ TEST_F(QuickHands, FilesOfOtherProgramsOpenByDialogOrDrop)
     }
     EXPECT_EQ(session.Desktop().OpenFilters(),
               (QStringList{"All files (*)", "Grid files (*.txt)", "Sudoku files (*.sdk *.ss)"}));
+}
+
+// ------------------------------------------------------------ sequences
+
+// The runs of `window`'s sequences in `trace`: each step carries the
+// table's count (where the table fixes one), and the steps of one run come
+// the table's interval apart (where it fixes one). How many runs it saw.
+template <class Form> int ExpectRunsAsTabled(const std::vector<Event>& trace, const Form* window)
+{
+    int runs = 0;
+    for (const auto& sequence : Form::Sequences) {
+        SCOPED_TRACE(sequence.Name);
+        const auto steps = Matching(trace, window, sequence.Id, rpStep);
+        runs += static_cast<int>(Matching(trace, window, sequence.Id, rpBegin).size());
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (sequence.Steps != 0) {
+                EXPECT_EQ(steps[i].count, sequence.Steps) << "step " << steps[i].step;
+            }
+            const bool next_of_run = i > 0 && steps[i].step == steps[i - 1].step + 1;
+            if (sequence.Interval != 0 && next_of_run) {
+                EXPECT_EQ(steps[i].t - steps[i - 1].t, sequence.Interval) << "step " << steps[i].step;
+            }
+        }
+    }
+    return runs;
+}
+
+// A session from the start through PLAY, a placed digit, a cleared one, the
+// solve, PLAY again and OFF to the end runs every window's sequences as its
+// table has them.
+TEST_F(MainWindow, EverySequenceRunsAsItsWindowsTableHasIt)
+{
+    OpenControls();
+    Drop(5, 0, 0);
+    Drop(99, 0, 0);
+    Drop(3, 4, 4);
+    Click(Ignation);
+    Settle();
+    ClickPlay();
+    Settle(30000);
+    ClickOff();
+    Settle(300000);
+    ASSERT_TRUE(session.Ended());
+
+    const auto& trace = Trace();
+    EXPECT_EQ(ExpectRunsAsTabled(trace, fDoor), 1 + 5 + 5); // the start, then five runs each way
+    EXPECT_GT(ExpectRunsAsTabled(trace, fHAL), 0);
+    EXPECT_GT(ExpectRunsAsTabled(trace, fNumberButtons), 0);
+    EXPECT_GT(ExpectRunsAsTabled(trace, fCommandButtons), 0);
+    EXPECT_GT(ExpectRunsAsTabled(trace, fMain), 0);
 }
