@@ -16,8 +16,8 @@
 
 #include "platform/audio_clock_output.h"
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
-#include "platform/stage_desktop.h"
+#include "platform/stage/simulated_scheduler.h"
+#include "platform/stage/stage_desktop.h"
 
 // One handled message as its trace line shows it: "[t] WINDOW ID PHASE
 // STEP/COUNT DATA", the time rounded to the millisecond as written.

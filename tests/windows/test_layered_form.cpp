@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "platform/assertion.h"
-#include "platform/qt_desktop.h"
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/qt_desktop.h"
+#include "platform/desktop/realtime_scheduler.h"
 #include "platform/services.h"
 #include "render/layered_form.h"
 #include "stage_kit.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/rendering_thread.h"
+#include "platform/desktop/rendering_thread.h"
 
 #include <chrono>
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio_qt_output.h"
+#include "platform/desktop/pulse_audio_output.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
@@ -101,7 +101,7 @@ struct Command {
 
 } // namespace
 
-struct QtAudioOutput::Engine {
+struct PulseAudioOutput::Engine {
     // Made before the audio thread starts, run by it alone, freed after it
     // has ended. The other threads wake it up through `wake`, which it
     // watches with the server's connection (the main loop's own wake-up
@@ -550,7 +550,7 @@ struct QtAudioOutput::Engine {
     }
 };
 
-QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
+PulseAudioOutput::PulseAudioOutput() : engine_(std::make_shared<Engine>())
 {
     Engine* engine = engine_.get();
     engine->thread.reset(QThread::create([engine] { engine->Run(); }));
@@ -558,14 +558,14 @@ QtAudioOutput::QtAudioOutput() : engine_(std::make_shared<Engine>())
     engine->thread->start(QThread::TimeCriticalPriority);
 }
 
-QtAudioOutput::~QtAudioOutput()
+PulseAudioOutput::~PulseAudioOutput()
 {
     engine_->Quit();
     engine_->thread->wait();
     HandOffAcquire(engine_.get());
 }
 
-AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended)
+AudioStreamId PulseAudioOutput::Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended)
 {
     std::shared_ptr<Voice> voice;
     {
@@ -579,7 +579,7 @@ AudioStreamId QtAudioOutput::Play(std::unique_ptr<AudioSource> source, float vol
     return id;
 }
 
-std::optional<std::uint16_t> QtAudioOutput::Level(AudioStreamId stream)
+std::optional<std::uint16_t> PulseAudioOutput::Level(AudioStreamId stream)
 {
     const std::shared_ptr<Voice> voice = engine_->Find(stream);
     if (!voice) {
@@ -599,7 +599,7 @@ std::optional<std::uint16_t> QtAudioOutput::Level(AudioStreamId stream)
     return voice->meter.LevelBefore(position, voice->volume);
 }
 
-void QtAudioOutput::Release(AudioStreamId stream)
+void PulseAudioOutput::Release(AudioStreamId stream)
 {
     std::shared_ptr<Voice> voice;
     {
@@ -614,7 +614,7 @@ void QtAudioOutput::Release(AudioStreamId stream)
     engine_->Ask({Command::Drop, std::move(voice)});
 }
 
-std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId stream) const
+std::optional<PulseAudioOutput::StreamInfo> PulseAudioOutput::Info(AudioStreamId stream) const
 {
     const std::shared_ptr<Voice> voice = engine_->Find(stream);
     if (!voice) {
@@ -624,12 +624,12 @@ std::optional<QtAudioOutput::StreamInfo> QtAudioOutput::Info(AudioStreamId strea
     return StreamInfo{voice->on_device, voice->start_latency_ms};
 }
 
-std::size_t QtAudioOutput::StreamsOnDevice() const
+std::size_t PulseAudioOutput::StreamsOnDevice() const
 {
     return engine_->on_device.load();
 }
 
-bool QtAudioOutput::HasDevice() const
+bool PulseAudioOutput::HasDevice() const
 {
     std::unique_lock guard(engine_->device_lock);
     engine_->device_known_changed.wait(guard, [this] { return engine_->device_known.has_value(); });
@@ -638,7 +638,7 @@ bool QtAudioOutput::HasDevice() const
 
 std::unique_ptr<AudioOutput> OpenAudioOutput()
 {
-    return std::make_unique<QtAudioOutput>();
+    return std::make_unique<PulseAudioOutput>();
 }
 
 } // namespace platform

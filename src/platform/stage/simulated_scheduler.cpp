@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/simulated_scheduler.h"
+#include "platform/stage/simulated_scheduler.h"
 
 #include <algorithm>
 #include <limits>
