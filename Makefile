@@ -22,6 +22,8 @@
 #   make bench      the benchmarks, with the figures of the real desktop
 #   make format     rewrite the C++ files in the house style (.clang-format);
 #                   make test fails on any drift from it
+#                   and on an include past the platform's interfaces
+#                   (tools/check-layering)
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
