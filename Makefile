@@ -22,6 +22,8 @@
 #   make bench      the benchmarks, with the figures of the real desktop
 #   make format     rewrite the C++ files in the house style (.clang-format);
 #                   make test fails on any drift from it
+#                   and on an include past the platform's interfaces
+#                   (tools/check-layering)
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -41,8 +43,8 @@ SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omi
 TSAN = -fsanitize=thread -fno-omit-frame-pointer -O1 -g
 # What runs under ThreadSanitizer: the tests of the folders with threads in
 # them (by their folder's label), and only what they need is built.
-TSAN_LABELS = ^(imaging|render|sound|windows|stage|e2e)$$
-TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests sound_device_tests window_tests
+TSAN_LABELS = ^(imaging|render|sound|windows|desktop|stage|e2e)$$
+TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests sound_device_tests window_tests desktop_tests
 
 .PHONY: all deps configure build run test bench demo package clean test-asan test-tsan fuzz soak soak-desktop format
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
+#include "platform/stage/simulated_scheduler.h"
 #include "render/render_message.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_qt_output.h"
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/pulse_audio_output.h"
+#include "platform/desktop/realtime_scheduler.h"
 #include "platform/resource_store.h"
 #include "platform/scheduler.h"
 #include "platform/services.h"
@@ -108,15 +108,15 @@ void BM_FiveSoundsCpu(benchmark::State& state, const std::string& name)
     }
     scheduler->Unregister(handle);
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
-    auto* qt = dynamic_cast<platform::QtAudioOutput*>(output.get());
-    state.counters["on_device"] = qt ? static_cast<double>(qt->StreamsOnDevice()) : 0.0;
+    auto* pulse = dynamic_cast<platform::PulseAudioOutput*>(output.get());
+    state.counters["on_device"] = pulse ? static_cast<double>(pulse->StreamsOnDevice()) : 0.0;
 }
 
 // From PlaySound to the sound's first samples handed to the device. Each
 // sound is played to its end before the next.
 void BM_StartLatency(benchmark::State& state, const std::string& name)
 {
-    platform::QtAudioOutput output;
+    platform::PulseAudioOutput output;
     platform::ServicesScope services({.scheduler = scheduler, .audio_output = &output});
     struct Counter : platform::MessageTarget {
         int ends = 0;

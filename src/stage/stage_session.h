@@ -17,8 +17,8 @@
 #include "platform/audio_clock_output.h"
 #include "platform/render_protocol.h"
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
-#include "platform/stage_desktop.h"
+#include "platform/stage/simulated_scheduler.h"
+#include "platform/stage/stage_desktop.h"
 
 // One handled message, as its trace line "[t] WINDOW ID NAME PHASE
 // STEP/COUNT DATA" shows it, the time rounded to the millisecond as written.

@@ -15,12 +15,12 @@
 
 #include "imaging/bitmap32.h"
 #include "platform/audio_clock_output.h"
-#include "platform/audio_qt_output.h"
-#include "platform/qt_desktop.h"
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/pulse_audio_output.h"
+#include "platform/desktop/qt_desktop.h"
+#include "platform/desktop/realtime_scheduler.h"
+#include "platform/desktop/window_manager_name.h"
 #include "platform/services.h"
 #include "platform/version_text.h"
-#include "platform/window_manager_name.h"
 #include "windows/program.h"
 
 namespace {

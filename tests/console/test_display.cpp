@@ -15,8 +15,8 @@
 
 #include "console/display.h"
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
-#include "platform/stage_desktop.h"
+#include "platform/stage/simulated_scheduler.h"
+#include "platform/stage/stage_desktop.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/realtime_scheduler.h"
 #include "render/render_message.h"
 #include "solver/sudoku.h"
 #include "thread_start_shim.h"

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/realtime_scheduler.h"
+#include "platform/desktop/rendering_thread.h"
 #include "platform/render_protocol.h"
-#include "platform/rendering_thread.h"
 
 namespace {
 

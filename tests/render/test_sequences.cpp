@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
+#include "platform/stage/simulated_scheduler.h"
 #include "render/render_message.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <set>
 #include <string>
 
-#include "platform/audio_qt_output.h"
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/pulse_audio_output.h"
+#include "platform/desktop/realtime_scheduler.h"
 #include "platform/services.h"
 #include "sound/effects.h"
 #include "sound_fixture.h"
@@ -65,7 +65,7 @@ enum class Kind { Opened, Device };
 
 std::string Name(Kind kind)
 {
-    return kind == Kind::Opened ? "the output OpenAudioOutput picks" : "QtAudioOutput";
+    return kind == Kind::Opened ? "the output OpenAudioOutput picks" : "PulseAudioOutput";
 }
 
 class DeviceTest : public ::testing::Test {
@@ -74,13 +74,13 @@ protected:
     {
         services.reset();
         output.reset();
-        qt_output = nullptr;
+        pulse_output = nullptr;
         if (kind == Kind::Opened) {
             output = platform::OpenAudioOutput();
         } else {
-            output = std::make_unique<platform::QtAudioOutput>();
+            output = std::make_unique<platform::PulseAudioOutput>();
         }
-        qt_output = dynamic_cast<platform::QtAudioOutput*>(output.get());
+        pulse_output = dynamic_cast<platform::PulseAudioOutput*>(output.get());
         services.emplace(platform::Services{.scheduler = scheduler, .audio_output = output.get()});
     }
     ~DeviceTest() override
@@ -126,7 +126,7 @@ protected:
 
     std::unique_ptr<platform::AudioOutput> output;
     std::optional<platform::ServicesScope> services; // the output in use, with the process's scheduler
-    platform::QtAudioOutput* qt_output = nullptr;
+    platform::PulseAudioOutput* pulse_output = nullptr;
 };
 
 // The output is there at once and finds the device on its audio thread:
@@ -134,7 +134,7 @@ protected:
 TEST_F(DeviceTest, SoundsPlayedAsTheOutputOpensAllPlayOnTheServerWhenThereIsOne)
 {
     Use(Kind::Opened);
-    ASSERT_NE(qt_output, nullptr);
+    ASSERT_NE(pulse_output, nullptr);
     std::vector<std::unique_ptr<RecordingWindow>> windows;
     std::vector<double> played;
     for (const char* name : {"STEPS16", "STEREO8", "STEPS16"}) {
@@ -142,7 +142,7 @@ TEST_F(DeviceTest, SoundsPlayedAsTheOutputOpensAllPlayOnTheServerWhenThereIsOne)
         played.push_back(scheduler->Now());
         PlaySound(windows.back()->handle, 0, name, 1.0);
     }
-    EXPECT_EQ(qt_output->HasDevice(), ServerExpected());
+    EXPECT_EQ(pulse_output->HasDevice(), ServerExpected());
     ASSERT_TRUE(RunUntil(
         [&] { return std::all_of(windows.begin(), windows.end(), [](const auto& w) { return Ends(*w) > 0; }); }, 5000));
     const double lengths[] = {400, 200, 400};
@@ -150,7 +150,7 @@ TEST_F(DeviceTest, SoundsPlayedAsTheOutputOpensAllPlayOnTheServerWhenThereIsOne)
         ExpectRegularReports(*windows[i], played[i], lengths[i],
                              "sound " + std::to_string(i) + " played at the opening");
     }
-    EXPECT_EQ(qt_output->StreamsOnDevice(), ServerExpected() ? 3u : 0u);
+    EXPECT_EQ(pulse_output->StreamsOnDevice(), ServerExpected() ? 3u : 0u);
 }
 
 TEST_F(DeviceTest, PcmAndMp3ReportLevelsEveryFortyMsAndEndAfterTheirLength)
@@ -163,14 +163,14 @@ TEST_F(DeviceTest, PcmAndMp3ReportLevelsEveryFortyMsAndEndAfterTheirLength)
         Use(kind);
         for (const Case& c : {Case{"STEPS16", 400}, Case{"BURST_MP3", 600}, Case{"STEREO8", 200}}) {
             const std::string what = std::string(c.name) + " on " + Name(kind);
-            const std::size_t before = qt_output ? qt_output->StreamsOnDevice() : 0;
+            const std::size_t before = pulse_output ? pulse_output->StreamsOnDevice() : 0;
             RecordingWindow window(*scheduler);
             const double played_at = scheduler->Now();
             PlaySound(window.handle, 9, c.name, 1.0);
             ASSERT_TRUE(RunUntil([&] { return Ends(window) > 0; }, 5000)) << what << ": no end";
             ExpectRegularReports(window, played_at, c.length_ms, what);
-            if (qt_output) {
-                EXPECT_EQ(qt_output->StreamsOnDevice() - before, ServerExpected() ? 1u : 0u)
+            if (pulse_output) {
+                EXPECT_EQ(pulse_output->StreamsOnDevice() - before, ServerExpected() ? 1u : 0u)
                     << what << ": played on the device only when there is one";
             }
             // What was heard is what the file holds: each level is the peak
@@ -257,7 +257,7 @@ TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAwayAndComeBackWithIt)
     PlaySound(after.handle, 82, "STEPS16", 1.0);
     ASSERT_TRUE(RunUntil([&] { return Ends(after) > 0; }, 5000)) << "no end with no server";
     ExpectRegularReports(after, later, 400, "after the server went away");
-    EXPECT_EQ(qt_output->StreamsOnDevice(), 1u);
+    EXPECT_EQ(pulse_output->StreamsOnDevice(), 1u);
 
     const QByteArray start = qgetenv("VANTREL_SOUND_SERVER_START");
     ASSERT_FALSE(start.isEmpty());
@@ -267,7 +267,7 @@ TEST_F(DeviceTest, SoundsEndWhenTheServerGoesAwayAndComeBackWithIt)
     PlaySound(back.handle, 83, "STEPS16", 1.0);
     ASSERT_TRUE(RunUntil([&] { return Ends(back) > 0; }, 5000)) << "no end with the server back";
     ExpectRegularReports(back, restarted, 400, "with the server back");
-    EXPECT_EQ(qt_output->StreamsOnDevice(), 2u) << "the first sound after the server is back plays on it";
+    EXPECT_EQ(pulse_output->StreamsOnDevice(), 2u) << "the first sound after the server is back plays on it";
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "platform/assertion.h"
 #include "platform/audio_clock_output.h"
 #include "platform/services.h"
-#include "platform/simulated_scheduler.h"
+#include "platform/stage/simulated_scheduler.h"
 #include "sound/effects.h"
 #include "sound_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/assertion.h"
 #include "platform/services.h"
-#include "platform/stage_desktop.h"
+#include "platform/stage/stage_desktop.h"
 #include "stage_kit.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/qt_desktop.h"
+#include "platform/desktop/qt_desktop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,10 +30,10 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "platform/desktop/x11_server.h"
 #include "platform/input_region.h"
 #include "platform/qt_accessibility.h"
 #include "platform/scheduler.h"
-#include "platform/x11_server.h"
 
 namespace platform {
 

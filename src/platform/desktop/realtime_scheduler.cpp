@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/realtime_scheduler.h"
+#include "platform/desktop/realtime_scheduler.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "platform/desktop.h"
+#include "platform/desktop/rendering_thread.h"
 #include "platform/race_annotations.h"
-#include "platform/rendering_thread.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/simulated_scheduler.h"
+#include "platform/stage/simulated_scheduler.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,31 +7,21 @@
 #include <utility>
 
 #include "platform/desktop.h"
+#include "platform/stepping_sequence.h"
 
 namespace platform {
 
 namespace {
 
-// A stepping sequence as its thread would run it: begin and the first step
-// back to back, then one post every interval, the end an interval after the
-// last step.
-struct Sequence {
-    WindowHandle window;
-    std::uint8_t id;
-    std::uint16_t count;
-    std::uint16_t step = 1;
-    std::uint32_t data;
-    std::uint32_t interval;
-};
-
-void Continue(SimulatedScheduler& scheduler, std::shared_ptr<Sequence> seq)
+// A stepping sequence as its thread would run it: what is due posted from
+// the agenda, the next posts an interval later.
+void Continue(SimulatedScheduler& scheduler, std::shared_ptr<SteppingSequence> seq)
 {
-    if (seq->step <= seq->count) {
-        scheduler.Post(seq->window, PackRenderParam(seq->id, rpStep, seq->step, seq->count), seq->data);
-        ++seq->step;
-        scheduler.AtTime(scheduler.Now() + seq->interval, [&scheduler, seq] { Continue(scheduler, seq); });
-    } else {
-        scheduler.Post(seq->window, PackRenderParam(seq->id, rpEnd, seq->step, seq->count), seq->data);
+    const auto post = [&scheduler](WindowHandle window, std::uint32_t wparam, std::uint32_t lparam) {
+        scheduler.Post(window, wparam, lparam);
+    };
+    if (seq->PostNext(post)) {
+        scheduler.AtTime(scheduler.Now() + seq->Interval(), [&scheduler, seq] { Continue(scheduler, seq); });
     }
 }
 
@@ -79,11 +69,8 @@ void SimulatedScheduler::PostTask(std::function<void()> task)
 void SimulatedScheduler::StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
                                        std::uint32_t interval_ms)
 {
-    auto seq = std::make_shared<Sequence>(Sequence{window, id, count, 1, data, interval_ms});
-    AtTime(now_, [this, seq] {
-        Post(seq->window, PackRenderParam(seq->id, rpBegin, seq->step, seq->count), seq->data);
-        Continue(*this, seq);
-    });
+    auto seq = std::make_shared<SteppingSequence>(window, id, count, data, interval_ms);
+    AtTime(now_, [this, seq] { Continue(*this, seq); });
 }
 
 void SimulatedScheduler::AtTime(double due_ms, std::function<void()> work)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/window_manager_name.h"
+#include "platform/desktop/window_manager_name.h"
 
 #include <QGuiApplication>
 #include <cstdint>

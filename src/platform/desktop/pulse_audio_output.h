@@ -17,13 +17,13 @@
 
 namespace platform {
 
-class QtAudioOutput : public AudioOutput {
+class PulseAudioOutput : public AudioOutput {
 public:
     // Needs the application object. Starts the audio thread.
-    QtAudioOutput();
-    ~QtAudioOutput() override;
-    QtAudioOutput(const QtAudioOutput&) = delete;
-    QtAudioOutput& operator=(const QtAudioOutput&) = delete;
+    PulseAudioOutput();
+    ~PulseAudioOutput() override;
+    PulseAudioOutput(const PulseAudioOutput&) = delete;
+    PulseAudioOutput& operator=(const PulseAudioOutput&) = delete;
 
     AudioStreamId Play(std::unique_ptr<AudioSource> source, float volume, std::function<void()> ended) override;
     std::optional<std::uint16_t> Level(AudioStreamId stream) override;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11_server.h"
+#include "platform/desktop/x11_server.h"
 
 #include <QGuiApplication>
 #include <QRegion>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/stage_desktop.h"
+#include "platform/stage/stage_desktop.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/rendering_thread.h"
+#include "platform/desktop/rendering_thread.h"
 
 #include <chrono>
 #include <memory>
@@ -9,7 +9,7 @@ namespace platform {
 
 TRenderingThread::TRenderingThread(PostFn post, WindowHandle wnd, std::uint8_t id, std::uint32_t interval,
                                    std::uint16_t count, std::uint32_t data)
-    : post_(std::move(post)), Wnd(wnd), Id(id), Interval(interval), Count(count), Data(data)
+    : post_(std::move(post)), sequence_(wnd, id, count, data, interval)
 { }
 
 void TRenderingThread::Start(PostFn post, WindowHandle wnd, std::uint8_t id, std::uint32_t interval,
@@ -23,13 +23,9 @@ void TRenderingThread::Start(PostFn post, WindowHandle wnd, std::uint8_t id, std
 
 void TRenderingThread::Execute()
 {
-    post_(Wnd, PackRenderParam(Id, rpBegin, Step, Count), Data);
-    while (Step <= Count) {
-        post_(Wnd, PackRenderParam(Id, rpStep, Step, Count), Data);
-        std::this_thread::sleep_for(std::chrono::milliseconds(Interval));
-        ++Step;
+    while (sequence_.PostNext(post_)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(sequence_.Interval()));
     }
-    post_(Wnd, PackRenderParam(Id, rpEnd, Step, Count), Data);
 }
 
 } // namespace platform
