@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define VANTREL_BLEND_X86 1
@@ -24,20 +25,80 @@ constexpr std::uint32_t MulPixel(std::uint32_t x, std::uint32_t a)
     return std::uint32_t(t) | std::uint32_t(t >> 24);
 }
 
-void OverRowScalar(std::uint32_t* out, const std::uint32_t* under, const std::uint32_t* over, std::size_t count,
-                   std::uint8_t alpha)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = over[i] == 0 ? under[i] : OverPixel(under[i], over[i], alpha);
-    }
-}
-
 // Mul(c, a) in one multiply: t + t div 256 = (257 t) div 256, so (nested
 // floors) Mul(c, a) = (257 t + 32768) div 65536 = (c x 257a + 32768) div
 // 65536. The kernels take the high half of the 16-bit product (256 c) x 257a,
 // which is (257 t) div 256 in 8.8 fixed point; adding 128 and keeping its
 // high byte rounds it as Mul does. Exact for every c and a below 256.
-//
+constexpr std::uint8_t MulExact(std::uint8_t c, std::uint16_t a257)
+{
+    const auto high = static_cast<std::uint16_t>((std::uint32_t(c) << 8) * a257 >> 16);
+    return static_cast<std::uint8_t>((high + 128) >> 8);
+}
+
+// Sixteen pixels in three passes over fixed-length local arrays, which the
+// compiler's vectoriser takes even at its cheapest (-O2): the source's bytes
+// times alpha; each pixel's 257 (255 - its new alpha) for all four of its
+// bytes; the bytes underneath times that, added to the source's.
+constexpr std::size_t ScalarBlock = 16;
+
+void OverBlockScalar(std::uint32_t* out, const std::uint32_t* under, const std::uint32_t* over, std::uint16_t a257)
+{
+    constexpr std::size_t N = ScalarBlock;
+    std::uint8_t s[4 * N];
+    std::uint8_t d[4 * N];
+    std::memcpy(s, over, sizeof s);
+    std::memcpy(d, under, sizeof d);
+    std::uint8_t source[4 * N];
+    for (std::size_t j = 0; j < 4 * N; ++j) {
+        source[j] = MulExact(s[j], a257);
+    }
+    std::uint32_t pixels[N];
+    std::memcpy(pixels, source, sizeof pixels);
+    std::uint32_t rest[2 * N]; // two 16-bit factors each, alike in every byte
+    for (std::size_t p = 0; p < N; ++p) {
+        std::uint32_t a = pixels[p] >> 24;
+        a |= a << 8;
+        a |= a << 16;
+        rest[2 * p] = ~a;
+        rest[2 * p + 1] = ~a;
+    }
+    std::uint16_t factors[4 * N];
+    std::memcpy(factors, rest, sizeof factors);
+    std::uint8_t result[4 * N];
+    for (std::size_t j = 0; j < 4 * N; ++j) {
+        result[j] = static_cast<std::uint8_t>(source[j] + MulExact(d[j], factors[j]));
+    }
+    std::memcpy(out, result, sizeof result);
+}
+
+void OverRowScalar(std::uint32_t* out, const std::uint32_t* under, const std::uint32_t* over, std::size_t count,
+                   std::uint8_t alpha)
+{
+    const auto a257 = static_cast<std::uint16_t>(257 * alpha);
+    std::size_t i = 0;
+    for (; i + ScalarBlock <= count; i += ScalarBlock) {
+        std::uint32_t any = 0;
+        std::uint32_t all = ~0u;
+        for (std::size_t p = 0; p < ScalarBlock; ++p) {
+            any |= over[i + p];
+            all &= over[i + p];
+        }
+        if (any == 0) { // nothing to blend
+            std::memmove(out + i, under + i, ScalarBlock * 4);
+        } else if (alpha == 255 && all >= 0xff000000u) { // covers what lies under it
+            std::memcpy(out + i, over + i, ScalarBlock * 4);
+        } else {
+            OverBlockScalar(out + i, under + i, over + i, a257);
+        }
+    }
+    for (; i < count; ++i) {
+        out[i] = over[i] == 0 ? under[i] : OverPixel(under[i], over[i], alpha);
+    }
+}
+
+#ifdef VANTREL_BLEND_X86
+
 // A constant alpha has a shorter form for most values: Mul(c, alpha) =
 // (c x m + 16384) div 32768, the signed rounding high half of c x m, for
 // some m below 32768. Each c > 0 confines m to an interval; m is the least
@@ -81,8 +142,6 @@ std::int16_t SourceFactor(Source kind, std::uint8_t alpha)
 {
     return kind == Source::Rounded ? RoundingMultipliers[alpha] : static_cast<std::int16_t>(257 * alpha);
 }
-
-#ifdef VANTREL_BLEND_X86
 
 // Mul of each byte of x by the alpha a of its 16-bit lane, the lane holding
 // 257a (both lanes of a pixel the same).
@@ -144,7 +203,7 @@ VANTREL_AVX2 inline __m256i MulAvx2(__m256i x, __m256i a257)
     const __m256i half = _mm256_set1_epi16(128);
     const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(x, 8), a257), half), 8);
     const __m256i ag = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(x, high), a257), half);
-    return _mm256_or_si256(rb, _mm256_and_si256(ag, high));
+    return _mm256_blendv_epi8(rb, ag, high);
 }
 
 // Mul of each byte of x by the constant alpha whose rounding multiplier m

@@ -157,11 +157,12 @@ TEST(BlendKernels, GiveTheScalarKernelsPixels)
     }
 }
 
-// Every kernel at every alpha over every product its two multiplies can
-// meet: each channel value of the source (the constant alpha's multiplier,
-// or the exact form for the alphas without one), and each channel value
-// underneath next to each source alpha (the per-pixel 255 - alpha side).
-TEST(BlendKernels, GiveTheScalarKernelsPixelsForEveryProduct)
+// Every kernel (the scalar one's blocks of sixteen too) at every alpha over
+// every product its two multiplies can meet, against OverPixel: each channel
+// value of the source (the constant alpha's multiplier, or the exact form
+// for the alphas without one), and each channel value underneath next to
+// each source alpha (the per-pixel 255 - alpha side).
+TEST(BlendKernels, GiveOverPixelsPixelsForEveryProduct)
 {
     std::vector<std::uint32_t> over, under;
     for (int a = 0; a < 256; ++a) {
@@ -176,7 +177,7 @@ TEST(BlendKernels, GiveTheScalarKernelsPixelsForEveryProduct)
             want[i] = blend::OverPixel(under[i], over[i], std::uint8_t(alpha));
         }
         for (const Kernel kernel : kKernels) {
-            if (kernel == Kernel::Scalar || !blend::Supports(kernel)) {
+            if (!blend::Supports(kernel)) {
                 continue;
             }
             const ForcedKernel forced(kernel);
