@@ -8,6 +8,7 @@
 // 2 AVX2, 3 AVX-512.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -128,10 +129,11 @@ void BlendOnly(benchmark::State& state)
     }
 }
 
-// Alpha 128 and 255, each kernel.
+// Alpha 0 (the reset alone), 37 (a step of a fade), 128 and 255, each
+// kernel.
 void Alphas(benchmark::internal::Benchmark* b)
 {
-    for (const int alpha : {128, 255}) {
+    for (const int alpha : {0, 37, 128, 255}) {
         for (const int kernel : {0, 1, 2, 3}) {
             b->Args({alpha, kernel});
         }
@@ -145,7 +147,8 @@ BENCHMARK(ClearOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BlendOnly)->Apply(Alphas)->Unit(benchmark::kMicrosecond);
 
 // The console report, then each run's time as a multiple of the copy's, in
-// real time and in CPU time (steadier when other work shares the machine).
+// real time and in CPU time (steadier when other work shares the machine),
+// the least of its repetitions (--benchmark_repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -153,10 +156,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                if (!times_.count(run.benchmark_name())) {
+                const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                const auto [at, first] = times_.emplace(run.benchmark_name(), t);
+                if (first) {
                     order_.push_back(run.benchmark_name());
                 }
-                times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                // The least of the repetitions: what other work did not slow down.
+                at->second = {std::min(at->second.real, t.real), std::min(at->second.cpu, t.cpu)};
             }
         }
     }

@@ -157,6 +157,40 @@ TEST(BlendKernels, GiveTheScalarKernelsPixels)
     }
 }
 
+// Every kernel (the scalar one's blocks of sixteen too) at every alpha over
+// every product its two multiplies can meet, against OverPixel: each channel
+// value of the source (the constant alpha's multiplier, or the exact form
+// for the alphas without one), and each channel value underneath next to
+// each source alpha (the per-pixel 255 - alpha side).
+TEST(BlendKernels, GiveOverPixelsPixelsForEveryProduct)
+{
+    std::vector<std::uint32_t> over, under;
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            over.push_back(qRgba(c, 255 - c, c ^ 0x5a, a));
+            under.push_back(qRgba(255 - c, c, c ^ 0xa5, c));
+        }
+    }
+    std::vector<std::uint32_t> want(over.size()), got(over.size());
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        for (std::size_t i = 0; i < over.size(); ++i) {
+            want[i] = blend::OverPixel(under[i], over[i], std::uint8_t(alpha));
+        }
+        for (const Kernel kernel : kKernels) {
+            if (!blend::Supports(kernel)) {
+                continue;
+            }
+            const ForcedKernel forced(kernel);
+            blend::OverRow(got.data(), under.data(), over.data(), over.size(), std::uint8_t(alpha));
+            int wrong = 0;
+            for (std::size_t i = 0; i < over.size(); ++i) {
+                wrong += got[i] != want[i];
+            }
+            EXPECT_EQ(wrong, 0) << Name(kernel) << ", alpha " << alpha;
+        }
+    }
+}
+
 // The painter's arithmetic at every alpha: every channel times every alpha
 // on both sides of the blend (an opaque grey ramp over anything, then
 // every source alpha over an opaque grey ramp), and random pixels.
