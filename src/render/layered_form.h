@@ -94,6 +94,19 @@ protected:
     // after every message and every click of the window.
     void AccessibilityChanged();
 
+    // A button's look changed (TSpeedButton::idLookChanged, its Data naming
+    // the button): the request starts the window's one-step `sequence` with
+    // that Data, whose step draws the button with `draw`.
+    template <class IdT, class Draw>
+    void RedrawButton(const TRenderMessage& msg, const TSequence<IdT>& sequence, Draw draw)
+    {
+        if (msg.Phase == rpCue) {
+            StartRendering(sequence, msg.Data);
+        } else if (msg.Phase == rpStep) {
+            if (TSpeedButton* button = ButtonFromData(msg.Data)) draw(*button);
+        }
+    }
+
     // The window's cursor where the pointer is over no enabled button (over
     // one, the button's own shows).
     void SetFormCursor(platform::CursorShape shape);

@@ -88,48 +88,48 @@ void TfCommandButtons::bIgnationClick()
     if (fMain) fMain->StartResolution();
 }
 
-void TfCommandButtons::StartIfRequested(const TRenderMessage& msg)
+void TfCommandButtons::Render(TRenderMessage& msg)
 {
-    switch (msg.Id) {
-    case idLightButtons: StartRendering(SequenceOf(idLightButtons)); break;
-    case idSwitchOff: StartRendering(SequenceOf(idSwitchOff)); break;
-    case idRedraw: StartRendering(SequenceOf(idRedraw), msg.Data); break;
-    default: break;
+    switch (static_cast<CommandId>(msg.Id)) {
+    case idPlainSound:
+    case idBeep: break; // reports nobody follows
+    case idStartUp: RenderStartUp(msg); break;
+    case idLightButtons: RenderLightButtons(msg); break;
+    case idSwitchOff: RenderSwitchOff(msg); break;
+    case idRedraw: RedrawButton(msg, SequenceOf(idRedraw), [this](TSpeedButton& button) { DrawButton(button); }); break;
+    }
+    if (msg.Phase == rpCue) return; // a bare request never presents
+    Image->Update();
+}
+
+void TfCommandButtons::RenderStartUp(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // sockets, saved for good as the Background
+        DrawSockets(*this, *SquareBtn);
+    } else if (msg.Phase == rpEnd) {
+        Image->Push();
+        started_up_ = true;
     }
 }
 
-void TfCommandButtons::Render(TRenderMessage& msg)
+void TfCommandButtons::RenderLightButtons(const TRenderMessage& msg)
 {
     if (msg.Phase == rpCue) {
-        StartIfRequested(msg);
-        return; // a bare request never presents
-    }
-    switch (msg.Id) {
-    case idStartUp: // sockets, saved for good as the Background
-        if (msg.Phase == rpStep) {
-            DrawSockets(*this, *SquareBtn);
-        } else if (msg.Phase == rpEnd) {
-            Image->Push();
-            started_up_ = true;
-        }
-        break;
-    case idLightButtons: // one button per step, in creation order
-        if (msg.Phase == rpEnd && fMain) fMain->ControlsLit();
-        if (msg.Phase != rpStep) break;
+        StartRendering(SequenceOf(idLightButtons));
+    } else if (msg.Phase == rpStep) { // one button per step, in creation order
         if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(true);
-        break;
-    case idSwitchOff:
-        if (msg.Phase != rpStep) break;
-        if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(false);
-        break;
-    case idRedraw:
-        if (msg.Phase == rpStep) {
-            if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
-        }
-        break;
-    default: break;
+    } else if (msg.Phase == rpEnd) {
+        if (fMain) fMain->ControlsLit();
     }
-    Image->Update();
+}
+
+void TfCommandButtons::RenderSwitchOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idSwitchOff));
+    } else if (msg.Phase == rpStep) {
+        if (TSpeedButton* button = StepButton(*this, msg.Step)) button->SetEnabled(false);
+    }
 }
 
 void TfCommandButtons::DrawButton(TSpeedButton& button)

@@ -67,7 +67,10 @@ public:
     TSpeedButton* bIgnation = nullptr;
 
 private:
-    void StartIfRequested(const TRenderMessage& msg);
+    // The messages of one Id each, every phase, the bare request included.
+    void RenderStartUp(const TRenderMessage& msg);
+    void RenderLightButtons(const TRenderMessage& msg);
+    void RenderSwitchOff(const TRenderMessage& msg);
     void DrawButton(TSpeedButton& button);
 
     std::unique_ptr<Bitmap32> CommandBtnBk, SquareBtn, SquareRedBtn, SquareOrangeBtn, SquareGreenBtn;

@@ -46,7 +46,7 @@ void TfDoor::FormDestroy()
     TfLayeredForm::FormDestroy();
 }
 
-void TfDoor::StartIfAllowed(std::uint8_t id)
+void TfDoor::RequestMove(DoorId id)
 {
     // Opened changes only at the very end of a run, so a second request of
     // the same kind during a run would start an interleaved second run (and
@@ -66,120 +66,153 @@ void TfDoor::DrawSlidingDoor(int off)
     Image->DrawBitmap(*DoorLight, dmOver, 255);
 }
 
+int TfDoor::Travel() const
+{
+    return Height() - ShownWhenOpen;
+}
+
 void TfDoor::Render(TRenderMessage& msg)
 {
+    switch (static_cast<DoorId>(msg.Id)) {
+    case idPlainSound: break; // the sounds' reports, not followed
+    case idStartUp: RenderStartUp(msg); break;
+    case idOpen: RenderOpen(msg); break;
+    case idOpenRedOn: RenderRedLightOn(msg, SequenceOf(idOpenRedOff)); break;
+    case idOpenRedOff: RenderOpenRedOff(msg); break;
+    case idLightOn: RenderLightOn(msg); break;
+    case idSlideOpen: RenderSlideOpen(msg); break;
+    case idClose: RenderClose(msg); break;
+    case idSlideClosed: RenderSlideClosed(msg); break;
+    case idLightOff: RenderLightOff(msg); break;
+    case idCloseRedOn: RenderRedLightOn(msg, SequenceOf(idCloseRedOff)); break;
+    case idCloseRedOff: RenderCloseRedOff(msg); break;
+    }
+    // A bare request never presents; nor does the start of the light going
+    // off, whose first step shows the pad.
+    const bool presents = msg.Phase != rpCue && !(msg.Id == idLightOff && msg.Phase == rpBegin);
+    if (presents) Image->Update();
+}
+
+void TfDoor::RenderStartUp(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // the frame lies over the pad
+        Image->DrawBitmap(*Door, dmOver, 255);
+        Image->DrawBitmap(*DoorFrame, dmOver, 255);
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+void TfDoor::RenderOpen(const TRenderMessage& msg)
+{
     if (msg.Phase == rpCue) {
-        StartIfAllowed(msg.Id); // a bare request never presents
-        return;
+        RequestMove(idOpen);
+    } else if (msg.Phase == rpBegin) { // the closed look becomes the background of the lights
+        Print(Text("OpeningPad"), false);
+        Image->Push();
+    } else if (msg.Phase == rpStep) {
+        platform::TheScheduler().Pause(PhaseWait);
+        StartRendering(SequenceOf(idOpenRedOn));
     }
-    const int travel = Height() - ShownWhenOpen;
-    switch (msg.Id) {
-    case idStartUp: // the frame lies over the pad
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*Door, dmOver, 255);
-            Image->DrawBitmap(*DoorFrame, dmOver, 255);
-        }
-        break;
+}
 
-    // Opening.
-    case idOpen: // the closed look becomes the background of the lights
-        if (msg.Phase == rpBegin) {
-            Print(Text("OpeningPad"), false);
-            Image->Push();
-        } else if (msg.Phase == rpStep) {
-            platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(SequenceOf(idOpenRedOn));
-        }
-        break;
-    case idOpenRedOn: // red lock light fades in, one lock click per step
-        if (msg.Phase == rpStep) {
-            PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
-            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idOpenRedOff));
-        }
-        break;
-    case idOpenRedOff:
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idLightOn));
-        }
-        break;
-    case idLightOn: // panel light fades in; then the frame alone is the background
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            Image->Pop();
-            platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(SequenceOf(idSlideOpen));
-        }
-        break;
-    case idSlideOpen:
-        if (msg.Phase == rpBegin) {
-            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
-        } else if (msg.Phase == rpStep) {
-            DrawSlidingDoor(RampUp(msg, travel));
-        } else if (msg.Phase == rpEnd) {
-            PrintLine(Text("Success"), false);
-            Opened = true;
-            moving_ = false;
-            PostRender(fMain, TfMain::idDoorOpened, 0); // the pad is open
-        }
-        break;
-
-    // Closing.
-    case idClose:
-        if (msg.Phase == rpBegin) {
-            Print(Text("ClosingPad"), false);
-        } else if (msg.Phase == rpStep) {
-            StartRendering(SequenceOf(idSlideClosed));
-        }
-        break;
-    case idSlideClosed:
-        if (msg.Phase == rpBegin) {
-            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
-        } else if (msg.Phase == rpStep) {
-            DrawSlidingDoor(RampDown(msg, travel));
-        } else if (msg.Phase == rpEnd) {
-            platform::TheScheduler().Pause(PhaseWait);
-            StartRendering(SequenceOf(idLightOff));
-        }
-        break;
-    case idLightOff:
-        if (msg.Phase == rpBegin) {
-            // The pad over the frame becomes the background of the lights;
-            // the first step shows it.
-            Image->DrawBitmap(*Door, dmClearAll, 255);
-            Image->Push();
-            return;
-        }
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idCloseRedOn));
-        }
-        break;
-    case idCloseRedOn:
-        if (msg.Phase == rpStep) {
-            PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
-            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idCloseRedOff));
-        }
-        break;
-    case idCloseRedOff:
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            PrintLine(Text("Success"), false);
-            PrintLine(Text("StandBy"), true);
-            Image->Pop();
-            Opened = false;
-            moving_ = false;
-        }
-        break;
-    default: break;
+void TfDoor::RenderRedLightOn(const TRenderMessage& msg, const TSequence<DoorId>& next)
+{
+    if (msg.Phase == rpStep) { // red lock light fades in, one lock click per step
+        PlayEffect(idPlainSound, "LOCKDOOR", LockVolume);
+        Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(next);
     }
-    Image->Update();
+}
+
+void TfDoor::DrawRedLightOff(const TRenderMessage& msg)
+{
+    Image->DrawBitmap(*DoorRedLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+}
+
+void TfDoor::RenderOpenRedOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        DrawRedLightOff(msg);
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(SequenceOf(idLightOn));
+    }
+}
+
+void TfDoor::RenderLightOn(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // panel light fades in; then the frame alone is the background
+        Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        Image->Pop();
+        platform::TheScheduler().Pause(PhaseWait);
+        StartRendering(SequenceOf(idSlideOpen));
+    }
+}
+
+void TfDoor::RenderSlideOpen(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) {
+        PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
+    } else if (msg.Phase == rpStep) {
+        DrawSlidingDoor(RampUp(msg, Travel()));
+    } else if (msg.Phase == rpEnd) {
+        PrintLine(Text("Success"), false);
+        Opened = true;
+        moving_ = false;
+        PostRender(fMain, TfMain::idDoorOpened, 0); // the pad is open
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfDoor::RenderClose(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        RequestMove(idClose);
+    } else if (msg.Phase == rpBegin) {
+        Print(Text("ClosingPad"), false);
+    } else if (msg.Phase == rpStep) {
+        StartRendering(SequenceOf(idSlideClosed));
+    }
+}
+
+void TfDoor::RenderSlideClosed(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) {
+        PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
+    } else if (msg.Phase == rpStep) {
+        DrawSlidingDoor(RampDown(msg, Travel()));
+    } else if (msg.Phase == rpEnd) {
+        platform::TheScheduler().Pause(PhaseWait);
+        StartRendering(SequenceOf(idLightOff));
+    }
+}
+
+void TfDoor::RenderLightOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) {
+        // The pad over the frame becomes the background of the lights; the
+        // first step shows it.
+        Image->DrawBitmap(*Door, dmClearAll, 255);
+        Image->Push();
+    } else if (msg.Phase == rpStep) {
+        Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(SequenceOf(idCloseRedOn));
+    }
+}
+
+void TfDoor::RenderCloseRedOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        DrawRedLightOff(msg);
+    } else if (msg.Phase == rpEnd) {
+        PrintLine(Text("Success"), false);
+        PrintLine(Text("StandBy"), true);
+        Image->Pop();
+        Opened = false;
+        moving_ = false;
+    }
 }

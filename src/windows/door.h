@@ -74,9 +74,24 @@ public:
 private:
     // The request rule: open only when closed, close only when open, and
     // never while the pad moves.
-    void StartIfAllowed(std::uint8_t id);
+    void RequestMove(DoorId id);
+    // The messages of one Id each, every phase, the bare request included;
+    // the red light comes on the same way on opening and on closing.
+    void RenderStartUp(const TRenderMessage& msg);
+    void RenderOpen(const TRenderMessage& msg);
+    void RenderRedLightOn(const TRenderMessage& msg, const TSequence<DoorId>& next);
+    void RenderOpenRedOff(const TRenderMessage& msg);
+    void RenderLightOn(const TRenderMessage& msg);
+    void RenderSlideOpen(const TRenderMessage& msg);
+    void RenderClose(const TRenderMessage& msg);
+    void RenderSlideClosed(const TRenderMessage& msg);
+    void RenderLightOff(const TRenderMessage& msg);
+    void RenderCloseRedOff(const TRenderMessage& msg);
+    void DrawRedLightOff(const TRenderMessage& msg);
     // The pad `off` pixels down from closed, under the panel light.
     void DrawSlidingDoor(int off);
+    // How far the pad slides.
+    int Travel() const;
 
     std::unique_ptr<Bitmap32> DoorFrame, DoorLight, DoorRedLight, Door;
     bool moving_ = false;

@@ -113,35 +113,44 @@ QRect TfDropNumber::Shrunk(const TRenderMessage& msg, QSize from, bool closing) 
 
 void TfDropNumber::Render(TRenderMessage& msg)
 {
-    const QSize window_size(Width(), Height());
-    switch (msg.Id) {
-    case idZoom: // the whole digit shrunk into a square closing in on the cell
-        if (msg.Phase == rpStep) {
-            const QSize digit_size = BigDigit->size();
-            Image->Draw(BigDigit.get(), Rect(0, 0, digit_size.width(), digit_size.height()),
-                        Shrunk(msg, digit_size, true), dmClearAll, 255);
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idRipple));
-            if (fMain) fMain->DropFinished(drop_);
-        }
-        break;
-    case idDeleteRipple: // the ripple closes in on the cell while it becomes opaque
-        if (msg.Phase == rpStep) {
-            Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, window_size, true), dmClearAll,
-                        static_cast<std::uint8_t>(RampUp(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            Release();
-        }
-        break;
-    case idRipple: // each square covers the last one, so only it is reset
-        if (msg.Phase == rpStep) {
-            Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, window_size, false), dmClearRect,
-                        static_cast<std::uint8_t>(RampDown(msg, 255)));
-        } else if (msg.Phase == rpEnd) {
-            Release();
-        }
-        break;
-    default: break;
+    // The window takes no requests: it starts its own sequences, and every
+    // message presents.
+    switch (static_cast<DropId>(msg.Id)) {
+    case idZoom: RenderZoom(msg); break;
+    case idDeleteRipple: RenderDeleteRipple(msg); break;
+    case idRipple: RenderRipple(msg); break;
     }
     Image->Update();
+}
+
+void TfDropNumber::RenderZoom(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // the whole digit shrunk into a square closing in on the cell
+        const QSize digit_size = BigDigit->size();
+        Image->Draw(BigDigit.get(), Rect(0, 0, digit_size.width(), digit_size.height()), Shrunk(msg, digit_size, true),
+                    dmClearAll, 255);
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(SequenceOf(idRipple));
+        if (fMain) fMain->DropFinished(drop_);
+    }
+}
+
+void TfDropNumber::RenderDeleteRipple(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // the ripple closes in on the cell while it becomes opaque
+        Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, Size(), true), dmClearAll,
+                    static_cast<std::uint8_t>(RampUp(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        Release();
+    }
+}
+
+void TfDropNumber::RenderRipple(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // each square covers the last one, so only it is reset
+        Image->Draw(Ripple.get(), Rect(0, 0, Width(), Height()), Shrunk(msg, Size(), false), dmClearRect,
+                    static_cast<std::uint8_t>(RampDown(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        Release();
+    }
 }

@@ -72,6 +72,12 @@ private:
     TDropOutcome drop_;
     // Asks to be destroyed once the message being handled is over.
     void Release();
+    // The messages of one Id each.
+    void RenderZoom(const TRenderMessage& msg);
+    void RenderDeleteRipple(const TRenderMessage& msg);
+    void RenderRipple(const TRenderMessage& msg);
+    // The window's client size.
+    QSize Size() const { return {Width(), Height()}; }
     // The window's whole rectangle moved each way towards the centre by the
     // ramp of the step, towards the cell.
     QRect Shrunk(const TRenderMessage& msg, QSize from, bool closing) const;

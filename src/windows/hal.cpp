@@ -58,99 +58,133 @@ std::uint8_t TfHAL::GlowAlpha(std::uint32_t level)
 
 void TfHAL::Render(TRenderMessage& msg)
 {
+    // A bare request never draws. Every other message starts from the lit
+    // eye, which also puts out the glow, and copies the current Opacity into
+    // the window's blend.
+    const bool presents = msg.Phase != rpCue;
+    if (presents) Image->Clear(false);
+    switch (static_cast<HalId>(msg.Id)) {
+    case idFirstVoice:
+    case idLastVoice: Glow(msg); break; // the bounds of the voice lines, no line of their own
+    case idJustWhat: RenderVoice(msg, "JUST_WHAT"); break;
+    case idStopDave: RenderStopDave(msg); break;
+    case idMyMindIsGoing: RenderMyMindIsGoing(msg); break;
+    case idHelloDave: RenderVoice(msg, "HELLO_DAVE"); break;
+    case idCannotDoThat: RenderVoice(msg, "I_CANNOT_DO_THAT"); break;
+    case idJustOneMoment: RenderVoice(msg, "JUST_ONE_MOMENT"); break;
+    case idInfoCompleted: RenderVoice(msg, "INFO_COMPLETED"); break;
+    case idGoodAfternoon: RenderGoodAfternoon(msg); break;
+    case idDaisy: RenderDaisy(msg); break;
+    case idPowerOn: RenderPowerOn(msg); break;
+    case idEyeFade: RenderEyeFade(msg); break;
+    case idStarIn: RenderStarIn(msg); break;
+    case idStarOut: RenderStarOut(msg); break;
+    }
+    if (presents) Image->Update();
+}
+
+// ------------------------------------------------------------ voice lines
+
+void TfHAL::Glow(const TRenderMessage& msg)
+{
+    if (msg.Phase != rpSoundLevel) return;
+    if (const std::uint8_t alpha = GlowAlpha(msg.Data)) {
+        Image->DrawBitmap(*HalTalking, dmClearAll, alpha);
+    }
+}
+
+void TfHAL::RenderVoice(const TRenderMessage& msg, const char* sound)
+{
     if (msg.Phase == rpCue) {
-        // A bare request never draws. 75, 80 and 81 start only from the chain.
-        switch (msg.Id) {
-        case idJustWhat: PlayEffect(idJustWhat, "JUST_WHAT", 1.0); break;
-        case idStopDave: PlayEffect(idStopDave, "STOP_DAVE", 1.0); break;
-        case idHelloDave: PlayEffect(idHelloDave, "HELLO_DAVE", 1.0); break;
-        case idCannotDoThat: PlayEffect(idCannotDoThat, "I_CANNOT_DO_THAT", 1.0); break;
-        case idJustOneMoment: PlayEffect(idJustOneMoment, "JUST_ONE_MOMENT", 1.0); break;
-        case idInfoCompleted: PlayEffect(idInfoCompleted, "INFO_COMPLETED", 1.0); break;
-        case idPowerOn: StartRendering(SequenceOf(idPowerOn)); break;
-        default: break;
-        }
-        return;
-    }
-
-    // Every other message starts from the lit eye, which also puts out the
-    // glow, and copies the current Opacity into the window's blend.
-    Image->Clear(false);
-
-    if (msg.Id >= idFirstVoice && msg.Id <= idLastVoice) {
-        switch (msg.Phase) {
-        case rpSoundStart:
-            if (msg.Id == idDaisy) { // the eye fades out over the song
-                const auto interval = static_cast<std::uint32_t>(SoundLength("DAISY") / FadeSteps);
-                StartRendering(idEyeFade, FadeSteps, 0, interval);
-            }
-            break;
-        case rpSoundLevel:
-            if (const std::uint8_t alpha = GlowAlpha(msg.Data)) {
-                Image->DrawBitmap(*HalTalking, dmClearAll, alpha);
-            }
-            break;
-        case rpSoundEnd:
-            switch (msg.Id) {
-            case idStopDave: PlayEffect(idMyMindIsGoing, "MY_MIND_IS_GOING", 1.0); break;
-            case idMyMindIsGoing: {
-                // The main window fades over the last two sounds together.
-                const std::int32_t both = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
-                const auto interval = static_cast<std::uint32_t>(both / TfMain::SequenceOf(TfMain::idFadeOut).Steps);
-                PlayEffect(idGoodAfternoon, "GOOD_AFTERNOON", 1.0);
-                PostRender(fMain, TfMain::idFadeOut, interval);
-                break;
-            }
-            case idGoodAfternoon: PlayEffect(idDaisy, "DAISY", 1.0); break;
-            case idDaisy:
-                platform::TheScheduler().Pause(StarWait);
-                StartRendering(SequenceOf(idStarIn));
-                break;
-            default: break;
-            }
-            break;
-        default: break;
-        }
+        PlayEffect(msg.Id, sound, 1.0);
     } else {
-        // Opacity is set after the clear, so each Update shows the value the
-        // previous message set and an end shows the last one.
-        switch (msg.Id) {
-        case idPowerOn:
-            if (msg.Phase == rpBegin) {
-                PrintLine(Text("PoweringOn"), true);
-            } else if (msg.Phase == rpStep) { // the dark overlay fades out
-                Image->DrawBitmap(*HalOff, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
-            } else if (msg.Phase == rpEnd) {
-                PostRender(this, idHelloDave, 0);
-                PrintLine(Text("HelloDave"), true);
-            }
-            break;
-        case idEyeFade:
-            if (msg.Phase == rpStep) {
-                Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255));
-            }
-            break;
-        case idStarIn:
-            if (msg.Phase == rpBegin) { // the star replaces the panel, unseen at first
-                Image->SetBackground(*Star);
-                Image->Opacity = 0;
-                Image->Clear(false);
-            } else if (msg.Phase == rpStep) {
-                Image->Opacity = static_cast<std::uint8_t>(RampUp(msg, 255));
-            } else if (msg.Phase == rpEnd) {
-                StartRendering(SequenceOf(idStarOut));
-            }
-            break;
-        case idStarOut:
-            if (msg.Phase == rpStep) {
-                Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255));
-            } else if (msg.Phase == rpEnd) {
-                platform::TheScheduler().Pause(StarWait);
-                platform::TheDesktop().Quit();
-            }
-            break;
-        default: break;
-        }
+        Glow(msg);
     }
-    Image->Update();
+}
+
+// The power-off's lines follow each other; 75, 80 and 81 start only from
+// this chain, never from a request.
+
+void TfHAL::RenderStopDave(const TRenderMessage& msg)
+{
+    RenderVoice(msg, "STOP_DAVE");
+    if (msg.Phase == rpSoundEnd) PlayEffect(idMyMindIsGoing, "MY_MIND_IS_GOING", 1.0);
+}
+
+void TfHAL::RenderMyMindIsGoing(const TRenderMessage& msg)
+{
+    Glow(msg);
+    if (msg.Phase == rpSoundEnd) {
+        // The main window fades over the last two sounds together.
+        const std::int32_t both = SoundLength("GOOD_AFTERNOON") + SoundLength("DAISY");
+        const auto interval = static_cast<std::uint32_t>(both / TfMain::SequenceOf(TfMain::idFadeOut).Steps);
+        PlayEffect(idGoodAfternoon, "GOOD_AFTERNOON", 1.0);
+        PostRender(fMain, TfMain::idFadeOut, interval);
+    }
+}
+
+void TfHAL::RenderGoodAfternoon(const TRenderMessage& msg)
+{
+    Glow(msg);
+    if (msg.Phase == rpSoundEnd) PlayEffect(idDaisy, "DAISY", 1.0);
+}
+
+void TfHAL::RenderDaisy(const TRenderMessage& msg)
+{
+    Glow(msg);
+    if (msg.Phase == rpSoundStart) { // the eye fades out over the song
+        const auto interval = static_cast<std::uint32_t>(SoundLength("DAISY") / FadeSteps);
+        StartRendering(idEyeFade, FadeSteps, 0, interval);
+    } else if (msg.Phase == rpSoundEnd) {
+        platform::TheScheduler().Pause(StarWait);
+        StartRendering(SequenceOf(idStarIn));
+    }
+}
+
+// -------------------------------------------------------------- sequences
+// Opacity is set after the clear, so each Update shows the value the
+// previous message set and an end shows the last one.
+
+void TfHAL::RenderPowerOn(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idPowerOn));
+    } else if (msg.Phase == rpBegin) {
+        PrintLine(Text("PoweringOn"), true);
+    } else if (msg.Phase == rpStep) { // the dark overlay fades out
+        Image->DrawBitmap(*HalOff, dmClearAll, static_cast<std::uint8_t>(RampDown(msg, 255)));
+    } else if (msg.Phase == rpEnd) {
+        PostRender(this, idHelloDave, 0);
+        PrintLine(Text("HelloDave"), true);
+    }
+}
+
+void TfHAL::RenderEyeFade(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255));
+    }
+}
+
+void TfHAL::RenderStarIn(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) { // the star replaces the panel, unseen at first
+        Image->SetBackground(*Star);
+        Image->Opacity = 0;
+        Image->Clear(false);
+    } else if (msg.Phase == rpStep) {
+        Image->Opacity = static_cast<std::uint8_t>(RampUp(msg, 255));
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(SequenceOf(idStarOut));
+    }
+}
+
+void TfHAL::RenderStarOut(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255));
+    } else if (msg.Phase == rpEnd) {
+        platform::TheScheduler().Pause(StarWait);
+        platform::TheDesktop().Quit();
+    }
 }

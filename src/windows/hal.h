@@ -81,6 +81,21 @@ public:
     static std::uint8_t GlowAlpha(std::uint32_t level);
 
 private:
+    // The messages of one Id each, every phase, the bare request included.
+    // A voice line's request plays its sound (given here) and its level
+    // makes the eye glow.
+    void RenderVoice(const TRenderMessage& msg, const char* sound);
+    void RenderStopDave(const TRenderMessage& msg);
+    void RenderMyMindIsGoing(const TRenderMessage& msg);
+    void RenderGoodAfternoon(const TRenderMessage& msg);
+    void RenderDaisy(const TRenderMessage& msg);
+    void RenderPowerOn(const TRenderMessage& msg);
+    void RenderEyeFade(const TRenderMessage& msg);
+    void RenderStarIn(const TRenderMessage& msg);
+    void RenderStarOut(const TRenderMessage& msg);
+    // The glow over a sound's level report.
+    void Glow(const TRenderMessage& msg);
+
     std::unique_ptr<Bitmap32> Hal, HalTalking, HalOff, Star;
 };
 

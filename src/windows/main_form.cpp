@@ -9,7 +9,6 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "imaging/rect.h"
-#include "sound/effects.h"
 #include "windows/cell_marker.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
@@ -189,134 +188,120 @@ void TfMain::bOffMouseEnter()
 
 void TfMain::Render(TRenderMessage& msg)
 {
-    if (msg.Phase == rpCue) {
-        StartIfRequested(msg); // a bare request never presents
-        return;
+    switch (static_cast<MainId>(msg.Id)) {
+    case idPlainSound:
+    case idBeep: break; // reports nobody follows
+    case idOpen: RenderOpen(msg); break;
+    case idDoorOpened: RenderDoorOpened(msg); break;
+    case idClose: RenderClose(msg); break;
+    case idControlsOff: RenderControlsOff(msg); break;
+    case idPowerOff: RenderPowerOff(msg); break;
+    case idFadeOut: RenderFadeOut(msg); break;
+    case idReveal: RenderReveal(msg); break;
+    case idUnsolvable: RenderUnsolvable(msg); break;
+    case idGridPicture: RenderGridPicture(msg); break;
+    case idPlaced: RenderPlaced(msg); break;
+    case idRefused: RenderRefused(msg); break;
+    case idClear: RenderClear(msg); break;
+    case idShowPlaced: RenderShowPlaced(msg); break;
+    case idButtonLook: RenderButtonLook(msg); break;
+    case idRoundButtons: RenderRoundButtons(msg); break;
     }
-    switch (msg.Id) {
-    case idOpen:
-    case idDoorOpened:
-    case idClose:
-    case idControlsOff:
-    case idPowerOff:
-    case idFadeOut:
-    case idGridPicture:
-    case idButtonLook:
-    case idRoundButtons: RenderPower(msg); break;
-    case idPlaced:
-    case idRefused:
-    case idClear:
-    case idShowPlaced: RenderGrid(msg); break;
-    case idReveal:
-    case idUnsolvable: RenderSolve(msg); break;
-    default: break;
-    }
+    if (msg.Phase == rpCue) return; // a bare request never presents
     RefreshCellMarker();
     Image->Update();
 }
 
-void TfMain::StartIfRequested(const TRenderMessage& msg)
+void TfMain::RenderOpen(const TRenderMessage& msg)
 {
-    switch (msg.Id) {
-    case idOpen: StartRendering(SequenceOf(idOpen)); break;
-    case idDoorOpened: StartRendering(SequenceOf(idDoorOpened)); break;
-    case idClose: StartRendering(SequenceOf(idClose)); break;
-    case idControlsOff: StartRendering(SequenceOf(idControlsOff)); break;
-    case idPowerOff: StartRendering(SequenceOf(idPowerOff)); break;
-    case idFadeOut: StartRendering(idFadeOut, SequenceOf(idFadeOut).Steps, 0, msg.Data); break;
-    case idButtonLook: StartRendering(SequenceOf(idButtonLook), msg.Data); break;
-    case idPlaced:
-    case idRefused: {
-        // The sound posts its start report as it starts: the drop goes on
-        // in line with it.
-        const TDropOutcome drop = TakeDrop(cued_drops_);
-        PlayEffect(msg.Id, msg.Id == idPlaced ? "EXPLOSION" : "PLOUF", 1.0);
-        sounding_drops_.push_back(drop);
-        break;
-    }
-    case idReveal: {
-        const auto count = static_cast<std::uint8_t>(Resolved.size());
-        std::uint32_t interval = 1;
-        if (count > 0) {
-            PostRender(fHAL, TfHAL::idJustOneMoment, 0);
-            PlayEffect(idReveal, "PROCESSING", 1.0);
-            interval = static_cast<std::uint32_t>(SoundLength("PROCESSING")) / count;
-        }
-        StartRendering(idReveal, count, 0, interval);
-        break;
-    }
-    case idUnsolvable: StartRendering(SequenceOf(idUnsolvable)); break;
-    default: break; // idGridPicture, idRoundButtons and the rest are never requested
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idOpen));
+    } else if (msg.Phase == rpStep) {
+        PostRender(fDoor, TfDoor::idOpen, 0);
     }
 }
 
-void TfMain::RenderPower(TRenderMessage& msg)
+void TfMain::RenderDoorOpened(const TRenderMessage& msg) // wait, then activate the controls
 {
-    switch (msg.Id) {
-    case idOpen:
-        if (msg.Phase == rpStep) PostRender(fDoor, TfDoor::idOpen, 0);
-        break;
-    case idDoorOpened: // wait, then activate the controls
-        if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(PhaseWait);
-        } else if (msg.Phase == rpStep) {
-            PostRender(fNumberButtons, TfNumberButtons::idUncover, 0);
-            PostRender(fCommandButtons, TfCommandButtons::idLightButtons, 0);
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idDoorOpened));
+    } else if (msg.Phase == rpBegin) {
+        platform::TheScheduler().Pause(PhaseWait);
+    } else if (msg.Phase == rpStep) {
+        PostRender(fNumberButtons, TfNumberButtons::idUncover, 0);
+        PostRender(fCommandButtons, TfCommandButtons::idLightButtons, 0);
+    }
+}
+
+void TfMain::RenderClose(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idClose));
+    } else if (msg.Phase == rpStep) {
+        PostRender(fNumberButtons, TfNumberButtons::idSwitchOff, 0);
+        PostRender(fCommandButtons, TfCommandButtons::idSwitchOff, 0);
+    }
+}
+
+void TfMain::RenderControlsOff(const TRenderMessage& msg) // wait, then close the door
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idControlsOff));
+    } else if (msg.Phase == rpBegin) {
+        platform::TheScheduler().Pause(PhaseWait);
+    } else if (msg.Phase == rpStep) {
+        PostRender(fDoor, TfDoor::idClose, 0);
+    }
+}
+
+void TfMain::RenderPowerOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idPowerOff));
+    } else if (msg.Phase == rpBegin) {
+        PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
+        platform::TheScheduler().Pause(PhaseWait);
+    } else if (msg.Phase == rpStep) {
+        PostRender(fHAL, TfHAL::idStopDave, 0);
+        if (fDoor && fDoor->Opened) PostRender(this, idClose, 0);
+    }
+}
+
+void TfMain::RenderFadeOut(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) { // the request's Data is the interval
+        StartRendering(idFadeOut, SequenceOf(idFadeOut).Steps, 0, msg.Data);
+    } else if (msg.Phase == rpBegin) {
+        FadeOutBegin();
+    } else if (msg.Phase == rpStep) {
+        Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255)); // written first, then shown by the clear
+        Image->Clear(false);
+    }
+}
+
+void TfMain::RenderGridPicture(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        auto grid = LoadPngToBmp("GRID");
+        Image->Draw(grid.get(), Rect(0, 0, 270, 270), Grid.BoundsRect(), dmOver, 255);
+    }
+}
+
+void TfMain::RenderButtonLook(const TRenderMessage& msg)
+{
+    RedrawButton(msg, SequenceOf(idButtonLook), [this](TSpeedButton& button) { DrawButtonLook(button); });
+}
+
+void TfMain::RenderRoundButtons(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) {
+        for (const auto& button : Buttons()) {
+            Image->Draw(round_button_.get(), Rect(0, 0, 30, 30), button->BoundsRect(), dmOver, 255);
         }
-        break;
-    case idClose:
-        if (msg.Phase == rpStep) {
-            PostRender(fNumberButtons, TfNumberButtons::idSwitchOff, 0);
-            PostRender(fCommandButtons, TfCommandButtons::idSwitchOff, 0);
-        }
-        break;
-    case idControlsOff: // wait, then close the door
-        if (msg.Phase == rpBegin) {
-            platform::TheScheduler().Pause(PhaseWait);
-        } else if (msg.Phase == rpStep) {
-            PostRender(fDoor, TfDoor::idClose, 0);
-        }
-        break;
-    case idPowerOff:
-        if (msg.Phase == rpBegin) {
-            PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
-            platform::TheScheduler().Pause(PhaseWait);
-        } else if (msg.Phase == rpStep) {
-            PostRender(fHAL, TfHAL::idStopDave, 0);
-            if (fDoor && fDoor->Opened) PostRender(this, idClose, 0);
-        }
-        break;
-    case idFadeOut:
-        if (msg.Phase == rpBegin) {
-            FadeOutBegin();
-        } else if (msg.Phase == rpStep) {
-            Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255)); // written first, then shown by the clear
-            Image->Clear(false);
-        }
-        break;
-    case idGridPicture:
-        if (msg.Phase == rpStep) {
-            auto grid = LoadPngToBmp("GRID");
-            Image->Draw(grid.get(), Rect(0, 0, 270, 270), Grid.BoundsRect(), dmOver, 255);
-        }
-        break;
-    case idButtonLook:
-        if (msg.Phase == rpStep) {
-            if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButtonLook(*button);
-        }
-        break;
-    case idRoundButtons:
-        if (msg.Phase == rpStep) {
-            for (const auto& button : Buttons()) {
-                Image->Draw(round_button_.get(), Rect(0, 0, 30, 30), button->BoundsRect(), dmOver, 255);
-            }
-        } else if (msg.Phase == rpEnd) {
-            Image->Push(); // the composed picture becomes the background
-            bOff->SetEnabled(true);
-            bPlay->SetEnabled(true);
-        }
-        break;
-    default: break;
+    } else if (msg.Phase == rpEnd) {
+        Image->Push(); // the composed picture becomes the background
+        bOff->SetEnabled(true);
+        bPlay->SetEnabled(true);
     }
 }
 

@@ -213,10 +213,26 @@ private:
     void bPlayClick();
     void bOffClick();
     void bOffMouseEnter();
-    void StartIfRequested(const TRenderMessage& msg);
-    void RenderPower(TRenderMessage& msg);
-    void RenderGrid(TRenderMessage& msg);
-    void RenderSolve(TRenderMessage& msg);
+    // The messages of one Id each, every phase, the bare request included:
+    // the power choreography (main_form.cpp), the drops (main_form_grid.cpp)
+    // and the solve (main_form_solve.cpp).
+    void RenderOpen(const TRenderMessage& msg);
+    void RenderDoorOpened(const TRenderMessage& msg);
+    void RenderClose(const TRenderMessage& msg);
+    void RenderControlsOff(const TRenderMessage& msg);
+    void RenderPowerOff(const TRenderMessage& msg);
+    void RenderFadeOut(const TRenderMessage& msg);
+    void RenderGridPicture(const TRenderMessage& msg);
+    void RenderButtonLook(const TRenderMessage& msg);
+    void RenderRoundButtons(const TRenderMessage& msg);
+    void RenderPlaced(const TRenderMessage& msg);
+    void RenderRefused(const TRenderMessage& msg);
+    void RenderClear(const TRenderMessage& msg);
+    void RenderShowPlaced(const TRenderMessage& msg);
+    void RenderReveal(const TRenderMessage& msg);
+    void RenderUnsolvable(const TRenderMessage& msg);
+    // A placed or refused drop's cue: its sound, which the drop follows.
+    void SoundDrop(MainId cue, const char* sound);
     // The palette and the commands are lit or on their way there, and no
     // switching off has been asked for.
     bool ControlsOn() const;

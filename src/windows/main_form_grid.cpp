@@ -259,80 +259,96 @@ bool TfMain::RefreshCellMarker()
     return true;
 }
 
-void TfMain::RenderGrid(TRenderMessage& msg)
+void TfMain::SoundDrop(MainId cue, const char* sound)
 {
+    // The sound posts its start report as it starts: the drop goes on in
+    // line with it.
+    const TDropOutcome drop = TakeDrop(cued_drops_);
+    PlayEffect(cue, sound, 1.0);
+    sounding_drops_.push_back(drop);
+}
+
+void TfMain::RenderPlaced(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        SoundDrop(idPlaced, "EXPLOSION");
+    } else if (msg.Phase == rpSoundStart) {
+        const TDropOutcome drop = TakeDrop(sounding_drops_);
+        showing_drops_.push_back(drop);
+        StartRendering(SequenceOf(idShowPlaced), CellData(drop.Col, drop.Row));
+        console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
+    } else if (msg.Phase == rpSoundLevel) {
+        // The window shakes with the explosion: up to 3 pixels. Explosions
+        // that overlap shake it as one, or their pauses would hold this
+        // thread all the time and everything else, the console's typing
+        // and the next drops, would wait.
+        const double now = platform::TheScheduler().Now();
+        if (now - shaken_at_ < ShakeGap) return;
+        shaken_at_ = now;
+        const int L = Left(), T = Top();
+        const int shift = static_cast<int>(msg.Data / 10000);
+        Window().Move(L + shift, T + shift);
+        platform::TheScheduler().Pause(20);
+        Window().Move(L, T);
+    }
+}
+
+void TfMain::RenderRefused(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        SoundDrop(idRefused, "PLOUF");
+    } else if (msg.Phase == rpSoundStart) {
+        const TDropOutcome drop = TakeDrop(sounding_drops_);
+        PostRender(fHAL, TfHAL::idCannotDoThat, 0);
+        console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
+    }
+}
+
+void TfMain::RenderClear(const TRenderMessage& msg)
+{
+    // Started by the click itself (its cue at the drop's end asks for nothing).
     const int col = static_cast<int>(msg.Data & 0xFFFF);
     const int row = static_cast<int>(msg.Data >> 16);
-    switch (msg.Id) {
-    case idPlaced:
-        if (msg.Phase == rpSoundStart) {
-            const TDropOutcome drop = TakeDrop(sounding_drops_);
-            showing_drops_.push_back(drop);
-            StartRendering(SequenceOf(idShowPlaced), CellData(drop.Col, drop.Row));
-            console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Success"));
-        } else if (msg.Phase == rpSoundLevel) {
-            // The window shakes with the explosion: up to 3 pixels. Explosions
-            // that overlap shake it as one, or their pauses would hold this
-            // thread all the time and everything else, the console's typing
-            // and the next drops, would wait.
-            const double now = platform::TheScheduler().Now();
-            if (now - shaken_at_ < ShakeGap) break;
-            shaken_at_ = now;
-            const int L = Left(), T = Top();
-            const int shift = static_cast<int>(msg.Data / 10000);
-            Window().Move(L + shift, T + shift);
-            platform::TheScheduler().Pause(20);
-            Window().Move(L, T);
+    if (msg.Phase == rpBegin) {
+        console::PrintLine(Text("CellCleared"));
+    } else if (msg.Phase == rpStep) {
+        // Fades the digit it takes away while the cell holds it: a later
+        // drop, an overlapping clearing, New or a file may have changed the
+        // cell since, and the clearing no longer touches it.
+        const auto clearing = ClearingOf(col, row);
+        const int digit = CellNumber(col, row);
+        if (clearing != clearings_.end() && clearing->Live && clearing->Digit == digit) {
+            DrawCellNumber(col, row, digit, false, static_cast<std::uint8_t>(RampDown(msg, 255)));
         }
-        break;
-    case idRefused:
-        if (msg.Phase == rpSoundStart) {
-            const TDropOutcome drop = TakeDrop(sounding_drops_);
-            PostRender(fHAL, TfHAL::idCannotDoThat, 0);
-            console::PrintLine(WithNumber("DroppingNumber", drop.Number) + Text("Failed"));
+    } else if (msg.Phase == rpEnd) {
+        const auto clearing = ClearingOf(col, row);
+        if (clearing == clearings_.end()) return;
+        const bool acts = clearing->Live && clearing->Digit == CellNumber(col, row);
+        clearings_.erase(clearing);
+        if (acts) {
+            Grid.Cells(col, row).clear();
+            sudoku_->ClearCell(col, row);
+            PlayEffect(idPlainSound, "SLAP", 1.0);
         }
-        break;
-    case idClear:
-        if (msg.Phase == rpBegin) {
-            console::PrintLine(Text("CellCleared"));
-        } else if (msg.Phase == rpStep) {
-            // Fades the digit it takes away while the cell holds it: a later
-            // drop, an overlapping clearing, New or a file may have changed
-            // the cell since, and the clearing no longer touches it.
-            const auto clearing = ClearingOf(col, row);
-            const int digit = CellNumber(col, row);
-            if (clearing != clearings_.end() && clearing->Live && clearing->Digit == digit) {
-                DrawCellNumber(col, row, digit, false, static_cast<std::uint8_t>(RampDown(msg, 255)));
-            }
-        } else if (msg.Phase == rpEnd) {
-            const auto clearing = ClearingOf(col, row);
-            if (clearing == clearings_.end()) break;
-            const bool acts = clearing->Live && clearing->Digit == CellNumber(col, row);
-            clearings_.erase(clearing);
-            if (acts) {
-                Grid.Cells(col, row).clear();
-                sudoku_->ClearCell(col, row);
-                PlayEffect(idPlainSound, "SLAP", 1.0);
-            }
-        }
-        break;
-    case idShowPlaced:
-        if (msg.Phase == rpStep) {
-            // The drop of this cell whose sound started first. Its digit is
-            // shown only while the cell still holds it: a later drop, a
-            // clearing or New may have changed the cell since, and their own
-            // steps show what it holds.
-            const auto same_cell = [&](const TDropOutcome& d) { return d.Col == col && d.Row == row; };
-            const auto found = std::find_if(showing_drops_.begin(), showing_drops_.end(), same_cell);
-            if (found == showing_drops_.end()) break;
-            const int digit = found->Number;
-            showing_drops_.erase(found);
-            if (digit >= 1 && digit <= 9 && CellNumber(col, row) == digit) {
-                DrawCellNumber(col, row, digit, false, 255);
-            }
-        }
-        break;
-    default: break;
+    }
+}
+
+void TfMain::RenderShowPlaced(const TRenderMessage& msg)
+{
+    if (msg.Phase != rpStep) return;
+    // The drop of this cell whose sound started first. Its digit is shown
+    // only while the cell still holds it: a later drop, a clearing or New
+    // may have changed the cell since, and their own steps show what it
+    // holds.
+    const int col = static_cast<int>(msg.Data & 0xFFFF);
+    const int row = static_cast<int>(msg.Data >> 16);
+    const auto same_cell = [&](const TDropOutcome& d) { return d.Col == col && d.Row == row; };
+    const auto found = std::find_if(showing_drops_.begin(), showing_drops_.end(), same_cell);
+    if (found == showing_drops_.end()) return;
+    const int digit = found->Number;
+    showing_drops_.erase(found);
+    if (digit >= 1 && digit <= 9 && CellNumber(col, row) == digit) {
+        DrawCellNumber(col, row, digit, false, 255);
     }
 }
 

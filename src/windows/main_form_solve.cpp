@@ -5,6 +5,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "platform/scheduler.h"
+#include "sound/effects.h"
 #include "windows/command_buttons.h"
 #include "windows/forms.h"
 #include "windows/hal.h"
@@ -74,30 +75,44 @@ bool TfMain::ControlsOn() const
     return fNumberButtons && fNumberButtons->HeadingOn();
 }
 
-void TfMain::RenderSolve(TRenderMessage& msg)
+void TfMain::RenderReveal(const TRenderMessage& msg)
 {
-    if (msg.Id == idReveal) {
-        if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= Resolved.size()) {
-            revealed_ = msg.Step;
-            // A clearing begun before the solve may have emptied the cell
-            // since: then there is nothing to show.
-            const QPoint cell = Resolved[msg.Step - 1];
-            const int digit = CellNumber(cell.x(), cell.y());
-            if (digit >= 1 && digit <= 9) {
-                DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
-            }
-        } else if (msg.Phase == rpEnd) {
-            revealing_ = false;
-            console::PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
-            console::PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
-            console::PrintLine(Text("InformationCompleted"));
-            PostRender(fHAL, TfHAL::idInfoCompleted, 0);
-            // PLAY may have switched the controls off meanwhile: lit commands
-            // on a closed console would let New or Load into the next reveal.
-            if (ControlsOn()) fCommandButtons->EnableCommands(true);
-            Grid.Enabled = true;
+    if (msg.Phase == rpCue) { // a step per revealed cell, spread over the sound
+        const auto count = static_cast<std::uint8_t>(Resolved.size());
+        std::uint32_t interval = 1;
+        if (count > 0) {
+            PostRender(fHAL, TfHAL::idJustOneMoment, 0);
+            PlayEffect(idReveal, "PROCESSING", 1.0);
+            interval = static_cast<std::uint32_t>(SoundLength("PROCESSING")) / count;
         }
-    } else if (msg.Id == idUnsolvable && msg.Phase == rpStep) {
+        StartRendering(idReveal, count, 0, interval);
+    } else if (msg.Phase == rpStep && msg.Step >= 1 && msg.Step <= Resolved.size()) {
+        revealed_ = msg.Step;
+        // A clearing begun before the solve may have emptied the cell
+        // since: then there is nothing to show.
+        const QPoint cell = Resolved[msg.Step - 1];
+        const int digit = CellNumber(cell.x(), cell.y());
+        if (digit >= 1 && digit <= 9) {
+            DrawCellNumber(cell.x(), cell.y(), digit, true, 255);
+        }
+    } else if (msg.Phase == rpEnd) {
+        revealing_ = false;
+        console::PrintLine(WithNumber("SetValuesCount", sudoku_->SetCount));
+        console::PrintTime(Text("ProcessingTime"), sudoku_->ElapsedTime);
+        console::PrintLine(Text("InformationCompleted"));
+        PostRender(fHAL, TfHAL::idInfoCompleted, 0);
+        // PLAY may have switched the controls off meanwhile: lit commands
+        // on a closed console would let New or Load into the next reveal.
+        if (ControlsOn()) fCommandButtons->EnableCommands(true);
+        Grid.Enabled = true;
+    }
+}
+
+void TfMain::RenderUnsolvable(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        StartRendering(SequenceOf(idUnsolvable));
+    } else if (msg.Phase == rpStep) {
         PostRender(fHAL, TfHAL::idCannotDoThat, 0);
         console::PrintLine(Text("CannotBeResolved"), true);
         GiveGridBack();

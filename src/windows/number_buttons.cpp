@@ -100,33 +100,24 @@ void TfNumberButtons::bNbClick(TSpeedButton& sender)
     }
 }
 
-void TfNumberButtons::StartIfAllowed(const TRenderMessage& msg)
+void TfNumberButtons::RequestActivation(bool activate)
 {
-    switch (msg.Id) {
-    case idUncover:
-    case idSwitchOff: {
-        const bool activate = msg.Id == idUncover;
-        if (state_ == TState::Inactive && activate) {
-            state_ = TState::Activating;
-            turned_ = 0;
-            numbers_wanted_ = true;
-            StartRendering(SequenceOf(idUncover));
-        } else if (state_ == TState::Active && !activate) {
-            state_ = TState::Deactivating;
-            turned_ = 0;
-            StartRendering(SequenceOf(idSwitchOff));
-        } else if (state_ != TState::Inactive && state_ != TState::Active) {
-            // During a change (start-up included) a request for the state
-            // being reached changes nothing: its cover would be popped twice.
-            // A request for the other one waits for the change to end.
-            const bool heading_active = state_ == TState::Activating;
-            pending_activation_.reset();
-            if (activate != heading_active) pending_activation_ = activate;
-        }
-        break;
-    }
-    case idRedraw: StartRendering(SequenceOf(idRedraw), msg.Data); break;
-    default: break;
+    if (state_ == TState::Inactive && activate) {
+        state_ = TState::Activating;
+        turned_ = 0;
+        numbers_wanted_ = true;
+        StartRendering(SequenceOf(idUncover));
+    } else if (state_ == TState::Active && !activate) {
+        state_ = TState::Deactivating;
+        turned_ = 0;
+        StartRendering(SequenceOf(idSwitchOff));
+    } else if (state_ != TState::Inactive && state_ != TState::Active) {
+        // During a change (start-up included) a request for the state being
+        // reached changes nothing: its cover would be popped twice. A
+        // request for the other one waits for the change to end.
+        const bool heading_active = state_ == TState::Activating;
+        pending_activation_.reset();
+        if (activate != heading_active) pending_activation_ = activate;
     }
 }
 
@@ -136,108 +127,126 @@ void TfNumberButtons::FinishTransition(TState reached)
     if (pending_activation_) {
         const bool activate = *pending_activation_;
         pending_activation_.reset();
-        TRenderMessage request;
-        request.Id = activate ? idUncover : idSwitchOff;
-        StartIfAllowed(request);
+        RequestActivation(activate);
     }
 }
 
 void TfNumberButtons::Render(TRenderMessage& msg)
 {
-    if (msg.Phase == rpCue) {
-        StartIfAllowed(msg);
-        return; // a bare request never presents
+    switch (static_cast<NumberId>(msg.Id)) {
+    case idPlainSound:
+    case idBeep: break; // reports nobody follows
+    case idStartUp: RenderStartUp(msg); break;
+    case idUncover: RenderUncover(msg); break;
+    case idCoverAway: RenderCoverAway(msg); break;
+    case idLightButtons: RenderLightButtons(msg); break;
+    case idSwitchOff: RenderSwitchOff(msg); break;
+    case idCoverBack: RenderCoverBack(msg); break;
+    case idCover: RenderCover(msg); break;
+    case idRedraw: RedrawButton(msg, SequenceOf(idRedraw), [this](TSpeedButton& button) { DrawButton(button); }); break;
     }
-    const int cover_width = NumberCover->width();
-    switch (msg.Id) {
-    case idStartUp: // sockets, then the covered palette over the saved plates
-        if (msg.Phase == rpStep) {
-            DrawSockets(*this, *RoundButton);
-        } else if (msg.Phase == rpEnd) {
-            Image->Push();
-            Image->DrawBitmap(*NumberCover, dmOver, 255);
-            Image->Push();
-            FinishTransition(TState::Inactive);
-        }
-        break;
-    case idUncover: // opaque cover cross-fades into the translucent one
-        if (msg.Phase == rpBegin) {
-            Print(Text("ActivatingControls"), false);
-            Image->Pop();
-        } else if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*NumberCover, dmClearAll, RampDown(msg, 255));
-            Image->DrawBitmap(*NumberTransCover, dmOver, RampUp(msg, 255));
-        } else if (msg.Phase == rpEnd) {
-            platform::TheScheduler().Pause(CoverWait);
-            StartRendering(SequenceOf(idCoverAway));
-        }
-        break;
-    case idCoverAway: // translucent cover squeezed towards the left edge
-        if (msg.Phase == rpBegin) {
-            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
-        } else if (msg.Phase == rpStep) {
-            Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
-                        Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
-        } else if (msg.Phase == rpEnd) {
-            StartRendering(SequenceOf(idLightButtons));
-        }
-        break;
-    case idLightButtons: // one button per step, in creation order
-        if (msg.Phase == rpStep) {
-            if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-                turned_ = msg.Step;
-                button->SetEnabled(numbers_wanted_);
-            }
-        } else if (msg.Phase == rpEnd) {
-            PrintLine(Text("Success"), false);
-            PrintLine(Text("DropOrOpen"), true);
-            FinishTransition(TState::Active);
-            if (fMain) fMain->ControlsLit();
-        }
-        break;
-    case idSwitchOff: // one button per step, then the sockets are saved
-        if (msg.Phase == rpBegin) {
-            Print(Text("DesactivatingControls"), false);
-        } else if (msg.Phase == rpStep) {
-            if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-                turned_ = msg.Step;
-                button->SetEnabled(false);
-            }
-        } else if (msg.Phase == rpEnd) {
-            Image->Push();
-            platform::TheScheduler().Pause(SwitchedOffWait);
-            StartRendering(SequenceOf(idCoverBack));
-        }
-        break;
-    case idCoverBack: // translucent cover grows from the left edge
-        if (msg.Phase == rpBegin) {
-            PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
-        } else if (msg.Phase == rpStep) {
-            Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
-                        Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
-        } else if (msg.Phase == rpEnd) {
-            platform::TheScheduler().Pause(CoverWait);
-            StartRendering(SequenceOf(idCover));
-        }
-        break;
-    case idCover: // translucent cover cross-fades back into the opaque one
-        if (msg.Phase == rpStep) {
-            Image->DrawBitmap(*NumberCover, dmClearAll, RampUp(msg, 255));
-            Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
-        } else if (msg.Phase == rpEnd) {
-            PrintLine(Text("Success"), false);
-            PostRender(fMain, TfMain::idControlsOff, 0);
-            FinishTransition(TState::Inactive);
-        }
-        break;
-    case idRedraw:
-        if (msg.Phase == rpStep) {
-            if (TSpeedButton* button = ButtonFromData(msg.Data)) DrawButton(*button);
-        }
-        break;
-    default: break;
-    }
+    if (msg.Phase == rpCue) return; // a bare request never presents
     Image->Update();
+}
+
+void TfNumberButtons::RenderStartUp(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // sockets, then the covered palette over the saved plates
+        DrawSockets(*this, *RoundButton);
+    } else if (msg.Phase == rpEnd) {
+        Image->Push();
+        Image->DrawBitmap(*NumberCover, dmOver, 255);
+        Image->Push();
+        FinishTransition(TState::Inactive);
+    }
+}
+
+void TfNumberButtons::RenderUncover(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        RequestActivation(true);
+    } else if (msg.Phase == rpBegin) { // opaque cover cross-fades into the translucent one
+        Print(Text("ActivatingControls"), false);
+        Image->Pop();
+    } else if (msg.Phase == rpStep) {
+        Image->DrawBitmap(*NumberCover, dmClearAll, RampDown(msg, 255));
+        Image->DrawBitmap(*NumberTransCover, dmOver, RampUp(msg, 255));
+    } else if (msg.Phase == rpEnd) {
+        platform::TheScheduler().Pause(CoverWait);
+        StartRendering(SequenceOf(idCoverAway));
+    }
+}
+
+void TfNumberButtons::RenderCoverAway(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) { // translucent cover squeezed towards the left edge
+        PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
+    } else if (msg.Phase == rpStep) {
+        const int cover_width = NumberCover->width();
+        Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
+                    Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
+    } else if (msg.Phase == rpEnd) {
+        StartRendering(SequenceOf(idLightButtons));
+    }
+}
+
+void TfNumberButtons::RenderLightButtons(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // one button per step, in creation order
+        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
+            turned_ = msg.Step;
+            button->SetEnabled(numbers_wanted_);
+        }
+    } else if (msg.Phase == rpEnd) {
+        PrintLine(Text("Success"), false);
+        PrintLine(Text("DropOrOpen"), true);
+        FinishTransition(TState::Active);
+        if (fMain) fMain->ControlsLit();
+    }
+}
+
+void TfNumberButtons::RenderSwitchOff(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpCue) {
+        RequestActivation(false);
+    } else if (msg.Phase == rpBegin) { // one button per step, then the sockets are saved
+        Print(Text("DesactivatingControls"), false);
+    } else if (msg.Phase == rpStep) {
+        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
+            turned_ = msg.Step;
+            button->SetEnabled(false);
+        }
+    } else if (msg.Phase == rpEnd) {
+        Image->Push();
+        platform::TheScheduler().Pause(SwitchedOffWait);
+        StartRendering(SequenceOf(idCoverBack));
+    }
+}
+
+void TfNumberButtons::RenderCoverBack(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpBegin) { // translucent cover grows from the left edge
+        PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
+    } else if (msg.Phase == rpStep) {
+        const int cover_width = NumberCover->width();
+        Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
+                    Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
+    } else if (msg.Phase == rpEnd) {
+        platform::TheScheduler().Pause(CoverWait);
+        StartRendering(SequenceOf(idCover));
+    }
+}
+
+void TfNumberButtons::RenderCover(const TRenderMessage& msg)
+{
+    if (msg.Phase == rpStep) { // translucent cover cross-fades back into the opaque one
+        Image->DrawBitmap(*NumberCover, dmClearAll, RampUp(msg, 255));
+        Image->DrawBitmap(*NumberTransCover, dmOver, RampDown(msg, 255));
+    } else if (msg.Phase == rpEnd) {
+        PrintLine(Text("Success"), false);
+        PostRender(fMain, TfMain::idControlsOff, 0);
+        FinishTransition(TState::Inactive);
+    }
 }
 
 void TfNumberButtons::DrawButton(TSpeedButton& button)

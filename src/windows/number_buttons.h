@@ -100,7 +100,17 @@ public:
     TSpeedButton* SpeedButton1 = nullptr; // delete
 
 private:
-    void StartIfAllowed(const TRenderMessage& msg);
+    // The request rule: a change starts only from rest in the other state;
+    // during a change a request for the other state waits for its end.
+    void RequestActivation(bool activate);
+    // The messages of one Id each, every phase, the bare request included.
+    void RenderStartUp(const TRenderMessage& msg);
+    void RenderUncover(const TRenderMessage& msg);
+    void RenderCoverAway(const TRenderMessage& msg);
+    void RenderLightButtons(const TRenderMessage& msg);
+    void RenderSwitchOff(const TRenderMessage& msg);
+    void RenderCoverBack(const TRenderMessage& msg);
+    void RenderCover(const TRenderMessage& msg);
     void FinishTransition(TState reached);
     void DrawButton(TSpeedButton& button);
 
