@@ -197,7 +197,9 @@ protected:
         EXPECT_EQ(said[0], "New grid");
         EXPECT_EQ(said[1], "Error: " + name + " is not a valid file");
         EXPECT_EQ(said[2].rfind("Reason: ", 0), 0u) << said[2];
-        if (!reason.empty()) EXPECT_EQ(said[2], "Reason: " + reason);
+        if (!reason.empty()) {
+            EXPECT_EQ(said[2], "Reason: " + reason);
+        }
         EXPECT_EQ(said[3], "New grid");
         EXPECT_EQ(GridTexts(), NoDigits);
         EXPECT_EQ(ModelCells(), NoDigits);
