@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImageReader>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -175,19 +176,35 @@ std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
 
 std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name)
 {
-    const QImage image = DecodePng(Bytes, Name);
-    auto bitmap = NewBitmap32(image.width(), image.height());
+    // Premultiplied in place: the decoded pixels become the bitmap's, with
+    // no second copy held while it is made. Like any bitmap made here it
+    // keeps nothing of the file but its pixels: no resolution, offset or
+    // texts (which only a copy can drop).
+    auto bitmap = std::make_unique<Bitmap32>(DecodePng(Bytes, Name));
+    if (!bitmap->textKeys().isEmpty()) {
+        auto bare = NewBitmap32(bitmap->width(), bitmap->height());
+        bare->reinterpretAsFormat(QImage::Format_ARGB32);
+        std::copy_n(bitmap->constBits(), bitmap->sizeInBytes(), bare->bits());
+        bitmap = std::move(bare);
+    }
+    const QImage fresh(1, 1, Bitmap32Format);
+    bitmap->setDotsPerMeterX(fresh.dotsPerMeterX());
+    bitmap->setDotsPerMeterY(fresh.dotsPerMeterY());
+    bitmap->setOffset(QPoint());
     // Blended over transparent black, each colour channel becomes
     // (c x a + 255) div 256; the alpha is the image's own. Qt's premultiply
     // rounds differently (100 at alpha 1 would give 0, not 1).
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const unsigned a = qAlpha(in[x]);
+    const int width = bitmap->width();
+    for (int y = 0; y < bitmap->height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(bitmap->scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb in = row[x];
+            const unsigned a = qAlpha(in);
             const auto mul = [a](unsigned c) { return (c * a + 255) >> 8; };
-            out[x] = qRgba(mul(qRed(in[x])), mul(qGreen(in[x])), mul(qBlue(in[x])), a);
+            row[x] = qRgba(mul(qRed(in)), mul(qGreen(in)), mul(qBlue(in)), a);
         }
     }
+    // The same pixels, now read as premultiplied: no conversion is made.
+    bitmap->reinterpretAsFormat(Bitmap32Format);
     return bitmap;
 }

@@ -3,12 +3,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +120,12 @@ void WarnOfUnplacingWindowManager()
 
 int main(int argc, char** argv)
 {
+    // Large blocks (decoded images, surfaces) go straight back to the system
+    // when freed: glibc would otherwise raise this bound at the first such
+    // free and keep later images in the heap, where their room stays taken.
+    // Two arenas are plenty for the few threads that allocate.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     Options options;
     if (const int status = AnswerCommandLine(argc, argv, options); status >= 0) {
         return status;
@@ -163,9 +172,13 @@ int main(int argc, char** argv)
                    "GRID"});
     QGuiApplication::setApplicationName(QStringLiteral("Vantrel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Read as PNG, said so: a file left to guess its format loads every
+    // image format plugin there is to ask it.
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128}) {
-        icon.addFile(QStringLiteral(":/res/icons/vantrel-%1.png").arg(size), QSize(size, size));
+        QImageReader reader(QStringLiteral(":/res/icons/vantrel-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     QGuiApplication::setWindowIcon(icon);
 
