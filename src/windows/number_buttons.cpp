@@ -148,7 +148,7 @@ void TfNumberButtons::Render(TRenderMessage& msg)
         StartIfAllowed(msg);
         return; // a bare request never presents
     }
-    const int cover_width = NumberCover->width();
+    const int cover_width = BitmapRect(*NumberCover).width();
     switch (msg.Id) {
     case idStartUp: // sockets, then the covered palette over the saved plates
         if (msg.Phase == rpStep) {
@@ -248,7 +248,7 @@ void TfNumberButtons::DrawButton(TSpeedButton& button)
         return;
     }
     const auto digit = LoadPngToBmp("NB" + std::to_string(button.Tag) + "_WHITE");
-    const QRect source = Rect(0, 0, RoundButton->width(), RoundButton->height());
+    const QRect source = BitmapRect(*RoundButton);
     const bool down = button.Down();
     Image->Draw(RoundBlue.get(), source, bounds, dmClearRect, down ? 255 : 150);
     Image->Draw(digit.get(), source, bounds, dmOver, down ? 200 : 100);
