@@ -6,6 +6,7 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -28,6 +29,37 @@ std::unique_ptr<Bitmap32> NewBitmap32(std::int32_t Width, std::int32_t Height)
 }
 
 namespace {
+
+std::atomic<double> bitmap_ratio{1.0};
+
+// The resource drawn for the current ratio.
+std::string SourceName(const std::string& name)
+{
+    if (bitmap_ratio.load() == 1.0) {
+        return name;
+    }
+    std::string twice = name + "@2x";
+    return resources::Find(twice) ? twice : name;
+}
+
+// A bitmap decoded from source tagged, and when needed resampled, for the
+// current ratio.
+std::unique_ptr<Bitmap32> ForRatio(std::unique_ptr<Bitmap32> bitmap, const std::string& name, const std::string& source)
+{
+    const double ratio = bitmap_ratio.load();
+    if (ratio == 1.0 || bitmap->isNull()) {
+        return bitmap;
+    }
+    const double drawn_at = source == name ? 1.0 : 2.0;
+    if (ratio != drawn_at) {
+        const QSize own(qRound(bitmap->width() / drawn_at), qRound(bitmap->height() / drawn_at));
+        // Once, with an area filter: every later draw copies pixel for pixel.
+        *bitmap = bitmap->scaled(DevicePixelSize(own, ratio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(Bitmap32Format);
+    }
+    bitmap->setDevicePixelRatio(ratio);
+    return bitmap;
+}
 
 // Straight 8-bit RGBA exactly as stored in the file.
 QImage DecodePng(const resources::Bytes& bytes, const std::string& name)
@@ -152,8 +184,35 @@ Predecoder& ThePredecoder()
 
 } // namespace
 
+void SetBitmapPixelRatio(double Ratio)
+{
+    bitmap_ratio.store(Ratio > 0 ? Ratio : 1.0);
+}
+
+double BitmapPixelRatio()
+{
+    return bitmap_ratio.load();
+}
+
+QSize DevicePixelSize(QSize Size, double Ratio)
+{
+    return {qRound(Size.width() * Ratio), qRound(Size.height() * Ratio)};
+}
+
+QRect BitmapRect(const Bitmap32& Bitmap)
+{
+    const double ratio = Bitmap.devicePixelRatio();
+    if (ratio == 1.0) {
+        return {0, 0, Bitmap.width(), Bitmap.height()};
+    }
+    return {0, 0, qRound(Bitmap.width() / ratio), qRound(Bitmap.height() / ratio)};
+}
+
 void PredecodePngs(std::vector<std::string> Names)
 {
+    for (std::string& name : Names) {
+        name = SourceName(name);
+    }
     ThePredecoder().Start(std::move(Names));
 }
 
@@ -164,14 +223,15 @@ void EndPredecoding()
 
 std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
 {
-    if (auto bitmap = ThePredecoder().Take(Name)) {
-        return bitmap;
+    const std::string source = SourceName(Name);
+    if (auto bitmap = ThePredecoder().Take(source)) {
+        return ForRatio(std::move(bitmap), Name, source);
     }
-    const auto bytes = resources::Find(Name);
+    const auto bytes = resources::Find(source);
     if (!bytes) {
         Assert("LoadPngToBmp: La ressource " + Name + " n'existe pas", "LayeredImage");
     }
-    return DecodePngToBmp(*bytes, Name);
+    return ForRatio(DecodePngToBmp(*bytes, source), Name, source);
 }
 
 std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +38,23 @@ std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name);
 // The same from PNG bytes in memory, which LoadPngToBmp decodes in place;
 // Name only labels the EInvalidImage message.
 std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name);
+
+// The device pixel ratio LoadPngToBmp loads the images for, 1 until set.
+// Above 1 it takes each image's double-size drawing, NAME@2x (NAME itself
+// when there is none), and at a ratio other than 2 resamples it once to the
+// image's size times the ratio. Such a bitmap is tagged with the ratio
+// (devicePixelRatio), and its size in the windows' pixels is its pixel size
+// divided by it. Set it before the windows load their images.
+void SetBitmapPixelRatio(double Ratio);
+double BitmapPixelRatio();
+
+// The size in device pixels of Size window pixels at Ratio: each edge at
+// the nearest device pixel, as the window system places them.
+QSize DevicePixelSize(QSize Size, double Ratio);
+
+// The whole of Bitmap in window pixels: at the top-left corner, its pixel
+// size divided by its devicePixelRatio.
+QRect BitmapRect(const Bitmap32& Bitmap);
 
 // Decodes these PNG resources on a thread of its own, ahead of the
 // LoadPngToBmp calls that will ask for them (once per listed name, spelt as

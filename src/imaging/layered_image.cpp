@@ -27,12 +27,15 @@ void BlendOver(Bitmap32& target, const Bitmap32& source, const QRect& src, const
     }
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The rectangles are in the target's own pixels, whatever its ratio.
+    const qreal ratio = target.devicePixelRatio();
+    const QRectF to = ToRectF(dst);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // The raster engine keeps opacity as round(o x 256) and blends with
     // (that x 255) >> 8. a / 255 would come back one short for many alphas
     // (1 as 0, 127 as 126); this value comes back as exactly alpha.
     painter.setOpacity(((alpha * 256 + 254) / 255) / 256.0);
-    painter.drawImage(ToRectF(dst), source, ToRectF(src));
+    painter.drawImage(ratio == 1 ? to : QRectF(to.topLeft() / ratio, to.size() / ratio), source, ToRectF(src));
 }
 
 // Draw's reset and blend as one pass over each row when the source is drawn
@@ -81,6 +84,18 @@ bool ResetAndBlend(Bitmap32& surface, const Bitmap32& background, const Bitmap32
     return true;
 }
 
+// Rect in window pixels as device pixels at ratio: each edge at the nearest
+// device pixel, so that neighbouring rectangles stay neighbours.
+QRect ToDevice(const QRect& rect, double ratio)
+{
+    if (ratio == 1.0 || rect.isEmpty()) {
+        return rect;
+    }
+    const auto edge = [ratio](int at) { return qRound(at * ratio); };
+    return QRect(QPoint(edge(rect.left()), edge(rect.top())),
+                 QPoint(edge(rect.right() + 1) - 1, edge(rect.bottom() + 1) - 1));
+}
+
 std::unique_ptr<Bitmap32> CopyOf(const Bitmap32& bitmap)
 {
     if (bitmap.format() == Bitmap32Format) {
@@ -97,8 +112,12 @@ TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(F
         Assert("TLayeredImage.Create : La fiche ne peut être nil", kUnit);
     }
     size_ = form_->OuterSize();
-    background_ = NewBitmap32(size_.width(), size_.height());
-    surface_ = NewBitmap32(size_.width(), size_.height());
+    ratio_ = form_->PixelRatio();
+    const QSize pixels = DevicePixelSize(size_, ratio_);
+    background_ = NewBitmap32(pixels.width(), pixels.height());
+    surface_ = NewBitmap32(pixels.width(), pixels.height());
+    background_->setDevicePixelRatio(ratio_);
+    surface_->setDevicePixelRatio(ratio_);
     Clear(Commit);
 }
 
@@ -106,7 +125,7 @@ TLayeredImage::~TLayeredImage() = default;
 
 void TLayeredImage::ClearRect(const QRect& Rect, bool Commit)
 {
-    const QRect r = IntersectRect(Rect, surface_->rect());
+    const QRect r = IntersectRect(ToDevice(Rect, ratio_), surface_->rect());
     // Zeroing r and blending the Background's r over it at full alpha leaves
     // exactly the Background's pixels, so copy them. A Background that does
     // not cover r blends nothing and leaves the zeros.
@@ -134,12 +153,14 @@ void TLayeredImage::Clear(bool Commit)
 void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
                          std::uint8_t Alpha)
 {
-    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, SrcRect, DstRect, Mode, Alpha)) {
+    const QRect src = Bitmap != nullptr ? ToDevice(SrcRect, Bitmap->devicePixelRatio()) : SrcRect;
+    const QRect dst = ToDevice(DstRect, ratio_);
+    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, src, dst, Mode, Alpha)) {
         blend_.SourceConstantAlpha = Opacity;
         return;
     }
     if (Mode == dmClearAll) {
-        ClearRect(surface_->rect(), false);
+        Clear(false);
     } else if (Mode == dmClearRect) {
         ClearRect(DstRect, false);
     }
@@ -149,13 +170,13 @@ void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRe
     // A shared copy, so that drawing the Surface onto itself reads the pixels
     // from before the draw (the painter detaches the Surface).
     const Bitmap32 source = *Bitmap;
-    BlendOver(*surface_, source, SrcRect, DstRect, Alpha);
+    BlendOver(*surface_, source, src, dst, Alpha);
     blend_.SourceConstantAlpha = Opacity;
 }
 
 void TLayeredImage::DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint8_t Alpha)
 {
-    const QRect whole = Rect(0, 0, Bitmap.width(), Bitmap.height());
+    const QRect whole = BitmapRect(Bitmap);
     Draw(&Bitmap, whole, whole, Mode, Alpha);
 }
 
@@ -182,5 +203,12 @@ void TLayeredImage::Pop()
 void TLayeredImage::SetBackground(const Bitmap32& Bitmap)
 {
     background_ = CopyOf(Bitmap);
+    if (Bitmap.devicePixelRatio() != ratio_) {
+        // Drawn for another ratio: resampled once to the surface's pixels.
+        const QSize pixels = DevicePixelSize(BitmapRect(Bitmap).size(), ratio_);
+        *background_ = background_->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(Bitmap32Format);
+    }
+    background_->setDevicePixelRatio(ratio_);
     Clear(true);
 }

@@ -43,9 +43,10 @@ public:
     void ClearRect(const QRect& Rect, bool Commit);
     void Clear(bool Commit);
 
-    // Resets according to Mode, then blends the SrcRect part of Bitmap onto
-    // the DstRect part of the Surface at constant alpha Alpha, by nearest
-    // pixel when the sizes differ. A null Bitmap only resets; a SrcRect not
+    // Resets according to Mode, then blends the SrcRect part of Bitmap (in
+    // its window pixels: see BitmapRect) onto the DstRect part of the
+    // Surface at constant alpha Alpha, by nearest pixel when the sizes in
+    // device pixels differ. A null Bitmap only resets; a SrcRect not
     // wholly inside Bitmap, or an empty rectangle, blends nothing. Does not
     // present.
     void Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode, std::uint8_t Alpha);
@@ -67,7 +68,11 @@ public:
     platform::SurfaceHost* Form() const { return form_; }
     const Bitmap32& Background() const { return *background_; }
     const Bitmap32& Surface() const { return *surface_; }
+    // The window's size in its own pixels; the Surface and the Background
+    // have PixelRatio() times as many (DevicePixelSize), and every
+    // rectangle given here is in window pixels.
     QSize Size() const { return size_; }
+    double PixelRatio() const { return ratio_; }
     const TBlendFunction& Blend() const { return blend_; }
     // How many backgrounds Push has saved that Pop has not taken back.
     std::size_t StackDepth() const { return stack_.size(); }
@@ -80,6 +85,7 @@ public:
 private:
     platform::SurfaceHost* form_;
     QSize size_;
+    double ratio_ = 1.0;
     std::unique_ptr<Bitmap32> background_;
     std::unique_ptr<Bitmap32> surface_;
     std::vector<std::unique_ptr<Bitmap32>> stack_; // saved backgrounds, top at the back

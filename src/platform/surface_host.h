@@ -13,6 +13,9 @@ class SurfaceHost {
 public:
     virtual ~SurfaceHost() = default;
     virtual QSize OuterSize() const = 0;
+    // Device pixels per window pixel: the surfaces presented have
+    // OuterSize times that many pixels (each edge rounded to the nearest).
+    virtual double PixelRatio() const { return 1.0; }
     // Shows `surface` (premultiplied ARGB32, OuterSize) scaled by alpha/255.
     virtual void Present(const QImage& surface, std::uint8_t constant_alpha) = 0;
 };

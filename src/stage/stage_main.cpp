@@ -4,12 +4,14 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "console/display.h"
+#include "imaging/bitmap32.h"
 #include "platform/version_text.h"
 #include "stage/stage_session.h"
 #include "windows/forms.h"
@@ -22,6 +24,8 @@ constexpr const char* Usage =
     "usage: vantrel-stage [OPTION] SCRIPT   ('-' reads the script from standard input)\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
+    "      --scale N  device pixels per window pixel (1 to 4, default 1): the windows\n"
+    "                 draw and the shots are taken at that density\n"
     "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW POINT | click WINDOW POINT shift |\n"
     "              press WINDOW POINT [shift] | move WINDOW POINT | release WINDOW POINT |\n"
     "              (POINT: X Y, a button's name such as bPlay or bNb5, or, in fMain, cell COL ROW)\n"
@@ -43,6 +47,7 @@ int main(int argc, char** argv)
     // The script's name, after the options; "--" ends them, for a script
     // whose name starts with a dash.
     std::string script_name;
+    double scale = 1.0;
     bool in_options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -54,6 +59,12 @@ int main(int argc, char** argv)
         } else if (in_options && arg == "--version") {
             PrintVersion("vantrel-stage");
             return 0;
+        } else if (in_options && arg == "--scale") {
+            char* end = nullptr;
+            scale = i + 1 < argc ? std::strtod(argv[++i], &end) : 0.0;
+            if (end == nullptr || *end != '\0' || !(scale >= 1.0 && scale <= 4.0)) {
+                return UsageError("--scale takes a number from 1 to 4");
+            }
         } else if (in_options && arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option " + arg);
         } else if (!script_name.empty()) {
@@ -81,6 +92,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale::c()); // the same transcript on every machine
 
     StageSession session;
+    session.Desktop().SetPixelRatio(scale);
+    SetBitmapPixelRatio(scale);
     session.SetTranscript(&std::cout);
     session.console_text = [] { return fDisplay ? fDisplay->VisibleText() : QString(); };
     session.named_point = NamedPoint;

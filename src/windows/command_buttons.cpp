@@ -143,6 +143,5 @@ void TfCommandButtons::DrawButton(TSpeedButton& button)
                            : button.NumGlyphs == 2 ? SquareOrangeBtn.get()
                                                    : SquareRedBtn.get();
     // Buttons without a group never stay down, so they show at 150.
-    Image->Draw(face, Rect(0, 0, SquareBtn->width(), SquareBtn->height()), bounds, dmClearRect,
-                button.Down() ? 255 : 150);
+    Image->Draw(face, BitmapRect(*SquareBtn), bounds, dmClearRect, button.Down() ? 255 : 150);
 }

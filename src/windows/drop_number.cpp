@@ -126,9 +126,8 @@ void TfDropNumber::Render(TRenderMessage& msg)
 void TfDropNumber::RenderZoom(const TRenderMessage& msg)
 {
     if (msg.Phase == rpStep) { // the whole digit shrunk into a square closing in on the cell
-        const QSize digit_size = BigDigit->size();
-        Image->Draw(BigDigit.get(), Rect(0, 0, digit_size.width(), digit_size.height()), Shrunk(msg, digit_size, true),
-                    dmClearAll, 255);
+        const QRect digit = BitmapRect(*BigDigit);
+        Image->Draw(BigDigit.get(), digit, Shrunk(msg, digit.size(), true), dmClearAll, 255);
     } else if (msg.Phase == rpEnd) {
         StartRendering(SequenceOf(idRipple));
         if (fMain) fMain->DropFinished(drop_);

@@ -144,6 +144,9 @@ int main(int argc, char** argv)
     // A kill or Ctrl+C ends the program as the eye's double click does.
     platform::QuitOnTerminationSignals();
     WarnOfUnplacingWindowManager();
+    // The images drawn for the densest screen (every window's surface is
+    // in its own screen's device pixels).
+    SetBitmapPixelRatio(qGuiApp->devicePixelRatio());
     // The images the windows load as they are made, in that order, then the
     // grid's, decoded meanwhile on another core. Not before the application
     // object: Qt takes the first thread that makes an object for its main one.

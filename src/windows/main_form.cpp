@@ -310,7 +310,7 @@ void TfMain::DrawButtonLook(TSpeedButton& button)
     const QRect halo = CenterRect(button.BoundsRect(), QRect(0, 0, 50, 50));
     if (button.Enabled()) {
         const Bitmap32* image = button.Down() ? round_purple_shade_.get() : round_purple_.get();
-        Image->Draw(image, Rect(0, 0, image->width(), image->height()), halo, dmClearRect, 150);
+        Image->Draw(image, BitmapRect(*image), halo, dmClearRect, 150);
     } else {
         Image->ClearRect(halo, false);
     }

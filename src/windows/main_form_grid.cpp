@@ -227,7 +227,7 @@ void TfMain::DrawCellNumber(int col, int row, int digit, bool white, std::uint8_
     cell_looks_[row * 9 + col] = {static_cast<std::uint8_t>(digit), white, alpha};
     DrawCellLook(col, row);
     if (marked_cell_ == QPoint(col, row)) {
-        Image->Draw(cell_marker_.get(), Rect(0, 0, cell_marker_->width(), cell_marker_->height()),
+        Image->Draw(cell_marker_.get(), BitmapRect(*cell_marker_),
                     Grid.CellRect(col, row).translated(Grid.Left, Grid.Top), dmOver, 255);
     }
 }
@@ -242,7 +242,7 @@ void TfMain::DrawCellLook(int col, int row)
     }
     const QString name = QString::fromLatin1(look.white ? "NB%1_WHITE" : "NB%1_GREEN").arg(look.digit);
     auto image = LoadPngToBmp(name.toStdString());
-    Image->Draw(image.get(), Rect(0, 0, image->width(), image->height()), destination, dmClearRect, look.alpha);
+    Image->Draw(image.get(), BitmapRect(*image), destination, dmClearRect, look.alpha);
 }
 
 bool TfMain::RefreshCellMarker()
@@ -253,7 +253,7 @@ bool TfMain::RefreshCellMarker()
     if (const std::optional<QPoint> old = std::exchange(marked_cell_, std::nullopt)) DrawCellLook(old->x(), old->y());
     if (wanted) {
         marked_cell_ = wanted;
-        Image->Draw(cell_marker_.get(), Rect(0, 0, cell_marker_->width(), cell_marker_->height()),
+        Image->Draw(cell_marker_.get(), BitmapRect(*cell_marker_),
                     Grid.CellRect(wanted->x(), wanted->y()).translated(Grid.Left, Grid.Top), dmOver, 255);
     }
     return true;

@@ -182,7 +182,7 @@ void TfNumberButtons::RenderCoverAway(const TRenderMessage& msg)
     if (msg.Phase == rpBegin) { // translucent cover squeezed towards the left edge
         PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
     } else if (msg.Phase == rpStep) {
-        const int cover_width = NumberCover->width();
+        const int cover_width = BitmapRect(*NumberCover).width();
         Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                     Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
     } else if (msg.Phase == rpEnd) {
@@ -228,7 +228,7 @@ void TfNumberButtons::RenderCoverBack(const TRenderMessage& msg)
     if (msg.Phase == rpBegin) { // translucent cover grows from the left edge
         PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
     } else if (msg.Phase == rpStep) {
-        const int cover_width = NumberCover->width();
+        const int cover_width = BitmapRect(*NumberCover).width();
         Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
                     Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
     } else if (msg.Phase == rpEnd) {
@@ -257,7 +257,7 @@ void TfNumberButtons::DrawButton(TSpeedButton& button)
         return;
     }
     const auto digit = LoadPngToBmp("NB" + std::to_string(button.Tag) + "_WHITE");
-    const QRect source = Rect(0, 0, RoundButton->width(), RoundButton->height());
+    const QRect source = BitmapRect(*RoundButton);
     const bool down = button.Down();
     Image->Draw(RoundBlue.get(), source, bounds, dmClearRect, down ? 255 : 150);
     Image->Draw(digit.get(), source, bounds, dmOver, down ? 200 : 100);

@@ -24,7 +24,7 @@ std::vector<TSpeedButton*> MakePanelButtons(TfLayeredForm& form, std::span<const
 void DrawSockets(TfLayeredForm& form, const Bitmap32& socket)
 {
     for (const auto& button : form.Buttons()) {
-        form.Image->Draw(&socket, Rect(0, 0, socket.width(), socket.height()), button->BoundsRect(), dmOver, 255);
+        form.Image->Draw(&socket, BitmapRect(socket), button->BoundsRect(), dmOver, 255);
     }
 }
 

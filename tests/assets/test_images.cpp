@@ -133,6 +133,27 @@ TEST(Images, EveryImageIsAnRgbaPngOfItsSize)
     }
 }
 
+// Every image is also drawn at twice its size, and loads for each density
+// at the pixel size the windows' surfaces have there, tagged with it.
+TEST(Images, LoadForTheScreensDensity)
+{
+    for (const double ratio : {2.0, 1.5, 1.25}) {
+        SetBitmapPixelRatio(ratio);
+        for (const auto& [name, width, height] : AllImages()) {
+            const QImage twice = Decoded(name + "@2x");
+            EXPECT_EQ(twice.size(), QSize(2 * width, 2 * height)) << name;
+            const auto bitmap = LoadPngToBmp(name);
+            EXPECT_EQ(bitmap->size(), DevicePixelSize(QSize(width, height), ratio)) << name << " at " << ratio;
+            EXPECT_EQ(bitmap->devicePixelRatio(), ratio) << name;
+            EXPECT_EQ(BitmapRect(*bitmap), QRect(0, 0, width, height)) << name << " at " << ratio;
+        }
+    }
+    SetBitmapPixelRatio(1);
+    const auto base = LoadPngToBmp("HAL");
+    EXPECT_EQ(base->size(), QSize(225, 225));
+    EXPECT_EQ(base->devicePixelRatio(), 1.0);
+}
+
 TEST(Images, KeepTheShapesTheWindowsRelyOn)
 {
     const QImage background = Decoded("BACKGROUND");

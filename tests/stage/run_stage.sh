@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a vantrel-stage script in a fresh working folder (with the grid files
 # that sit beside the script) and checks that its transcript holds the
-# expected lines in order.
-# Usage: run_stage.sh VANTREL_STAGE SCRIPT EXPECTED WORK_FOLDER
+# expected lines in order. With stage options (such as "--scale 2") after
+# the folder, the script runs with them, and a SCRIPT_NAME.sha256 beside the
+# script holds the shots it takes, byte for byte.
+# Usage: run_stage.sh VANTREL_STAGE SCRIPT EXPECTED WORK_FOLDER [OPTION...]
 set -eu
 stage=$1 script=$2 expected=$3 work=$4
+shift 4
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -13,7 +16,7 @@ for grid in "$(dirname "$script")"/*.grid; do
     [ -e "$grid" ] && cp "$grid" "$work"/
 done
 cd "$work"
-if ! QT_QPA_PLATFORM=offscreen "$stage" "$script" >transcript.txt 2>stderr.txt; then
+if ! QT_QPA_PLATFORM=offscreen "$stage" "$@" "$script" >transcript.txt 2>stderr.txt; then
     echo "vantrel-stage failed:"; cat stderr.txt
     exit 1
 fi
@@ -32,3 +35,8 @@ awk 'BEGIN { i = 0; n = 0 }
         }
     }
 ' "$expected" transcript.txt || { echo "transcript: $work/transcript.txt"; exit 1; }
+
+shots=${script%.stage}.sha256
+if [ $# -gt 0 ] && [ -e "$shots" ]; then
+    sha256sum --quiet -c "$shots" || { echo "shots differ from $shots (in $work)"; exit 1; }
+fi

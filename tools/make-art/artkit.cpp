@@ -14,6 +14,8 @@ namespace {
 
 constexpr qreal kOutlineSize = 512; // size the outlines are read at
 
+int drawScale = 1;
+
 Fonts& fontStore()
 {
     static Fonts store;
@@ -50,9 +52,20 @@ void blurPass(std::vector<float>& data, int w, int h, const std::vector<float>& 
 
 } // namespace
 
+void setScale(int scale)
+{
+    drawScale = scale;
+}
+
+int scale()
+{
+    return drawScale;
+}
+
 QImage canvas(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * drawScale, height * drawScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(drawScale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -173,7 +186,13 @@ QImage blurred(const QImage& image, qreal sigma)
 void glow(QPainter& p, QSize size, const QPainterPath& shape, const QColor& colour, qreal sigma, qreal strokeWidth,
           qreal opacity)
 {
-    QImage layer = canvas(size.width(), size.height());
+    // The layer covers the device pixel for pixel; size is in base pixels
+    // or, for the base set, the device's own size.
+    QPaintDevice* device = p.device();
+    const QSize pixels = device->devType() == QInternal::Image ? static_cast<QImage*>(device)->size() : size;
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(p.device()->devicePixelRatio());
+    layer.fill(Qt::transparent);
     {
         QPainter q(&layer);
         prepare(q);
@@ -181,7 +200,9 @@ void glow(QPainter& p, QSize size, const QPainterPath& shape, const QColor& colo
         q.fillPath(shape, colour);
         if (strokeWidth > 0) q.strokePath(shape, QPen(colour, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    layer = blurred(layer, sigma);
+    const qreal ratio = layer.devicePixelRatio();
+    layer = blurred(layer, sigma * ratio);
+    layer.setDevicePixelRatio(ratio);
     p.save();
     p.resetTransform();
     p.setOpacity(p.opacity() * opacity);
@@ -288,7 +309,8 @@ void engrave(QPainter& p, const QPainterPath& text, const QColor& ink, const QCo
 
 void clearRect(QImage& image, const QRect& rect)
 {
-    const QRect r = rect.intersected(image.rect());
+    const int s = int(image.devicePixelRatio());
+    const QRect r = QRect(rect.topLeft() * s, rect.size() * s).intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) line[x] = 0;

@@ -11,7 +11,14 @@
 // Small drawing helpers shared by every picture of the artwork.
 namespace art {
 
-// A transparent premultiplied canvas of the given size.
+// The scale the pictures are drawn at: 1 for the base set, 2 for the set
+// shown on screens of twice the pixel density. Sizes and places stay in base
+// pixels; canvas makes the images scale times larger and tags them with it,
+// so that painters on them draw at that scale.
+void setScale(int scale);
+int scale();
+
+// A transparent premultiplied canvas of width x height base pixels.
 QImage canvas(int width, int height);
 
 // Antialiased painter settings used everywhere.
@@ -50,7 +57,8 @@ QPainterPath leftMiddle(const QPainterPath& path, qreal x, qreal y);
 QImage blurred(const QImage& image, qreal sigma);
 
 // Draws a soft glow of shape (filled, and stroked with strokeWidth when > 0)
-// in colour, blurred by sigma, onto p whose device has the given size.
+// in colour, blurred by sigma base pixels, onto p whose device has the
+// given size (an image's own size is taken, whatever its scale).
 void glow(QPainter& p, QSize size, const QPainterPath& shape, const QColor& colour, qreal sigma, qreal strokeWidth = 0,
           qreal opacity = 1);
 
@@ -72,7 +80,7 @@ void silverRim(QPainter& p, const QPainterPath& path, QRectF bounds, qreal width
 // Engraved text: a dark cut with a light lower edge.
 void engrave(QPainter& p, const QPainterPath& text, const QColor& ink, const QColor& light);
 
-// Clears every pixel of image inside rect (fully transparent).
+// Clears every pixel of image inside rect, in base pixels (fully transparent).
 void clearRect(QImage& image, const QRect& rect);
 
 // Caps the alpha of every pixel of a premultiplied image at maxAlpha,

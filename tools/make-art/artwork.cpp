@@ -258,7 +258,7 @@ QImage background()
     const QPainterPath body = bodyOutline();
 
     // Close dark shadow so the silver edge holds on a light desktop.
-    glow(p, size, body.translated(0, 1.5), QColor(0, 0, 0, 255), 2.2, 0, 0.6);
+    glow(p, img.size(), body.translated(0, 1.5), QColor(0, 0, 0, 255), 2.2, 0, 0.6);
 
     QLinearGradient fill(0, kBodyTop, 0, kBodyBottom);
     fill.setColorAt(0, kSlabTop);
@@ -460,7 +460,7 @@ QImage numberPlate()
 
 QImage numberCover()
 {
-    QImage img(370, 60, QImage::Format_ARGB32_Premultiplied);
+    QImage img = canvas(370, 60);
     img.fill(QColor(0x0c, 0x0d, 0x10)); // opaque to the last pixel
     QPainter p(&img);
     prepare(p);

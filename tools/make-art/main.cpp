@@ -4,6 +4,9 @@
 //
 //   vantrel-make-art --out resources/images --icons resources/icons \
 //                    --sheet docs/contact-sheet.png
+//
+// Every image is drawn twice: <NAME>.png at its own size and <NAME>@2x.png
+// at twice that, for screens of twice the pixel density (Qt's naming).
 
 #include "artkit.h"
 #include "artwork.h"
@@ -60,6 +63,10 @@ int main(int argc, char** argv)
         return fail(error + QStringLiteral(" (install fonts-dejavu-core)"));
 
     const QList<Picture> images = drawImages();
+    art::setScale(2);
+    QList<Picture> images2x = drawImages();
+    art::setScale(1);
+    for (Picture& pic : images2x) pic.name += QStringLiteral("@2x");
     QList<Picture> icons;
     for (int size : {16, 32, 48, 64, 128}) icons.append({QStringLiteral("vantrel-%1").arg(size), drawIcon(size)});
 
@@ -75,7 +82,7 @@ int main(int argc, char** argv)
     };
 
     if (cli.isSet(outOpt))
-        if (int rc = writeAll(images, cli.value(outOpt))) return rc;
+        if (int rc = writeAll(images + images2x, cli.value(outOpt))) return rc;
     if (cli.isSet(iconsOpt))
         if (int rc = writeAll(icons, cli.value(iconsOpt))) return rc;
     if (cli.isSet(sheetOpt)) {

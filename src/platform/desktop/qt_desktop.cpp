@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
@@ -125,6 +126,22 @@ Qt::WindowFlags FlagsFor(WindowRole role)
     return role == WindowRole::Effect ? satellite | Qt::WindowTransparentForInput : satellite;
 }
 
+// A region of device pixels as the window pixels that hold any of them:
+// the X input shape takes device pixels, a widget's mask window pixels.
+QRegion WindowPixels(const QRegion& device, qreal ratio)
+{
+    if (ratio == 1.0) {
+        return device;
+    }
+    QRegion region; // united one by one: the scaled rectangles overlap
+    for (const QRect& r : device) {
+        const int left = int(std::floor(r.left() / ratio)), top = int(std::floor(r.top() / ratio));
+        const int right = int(std::ceil((r.right() + 1) / ratio)), bottom = int(std::ceil((r.bottom() + 1) / ratio));
+        region += QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    return region;
+}
+
 // A top-level window that shows a presented surface and nothing else.
 class LayeredWidget : public QWidget {
 public:
@@ -172,7 +189,7 @@ public:
                 clearMask();
             } else {
                 // An empty mask would mean "no mask": keep one pixel off-screen.
-                setMask(shown_->isEmpty() ? QRegion(-1, -1, 1, 1) : *shown_);
+                setMask(shown_->isEmpty() ? QRegion(-1, -1, 1, 1) : WindowPixels(*shown_, image_.devicePixelRatio()));
             }
         }
     }
@@ -321,6 +338,7 @@ public:
     }
 
     QSize OuterSize() const override { return widget_->size(); }
+    double PixelRatio() const override { return widget_->devicePixelRatioF(); }
     void Present(const QImage& surface, std::uint8_t alpha) override
     {
         if (layered_) {

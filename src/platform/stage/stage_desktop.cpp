@@ -36,6 +36,7 @@ public:
     ~StageWindow() override { desktop_.Forget(window_); }
 
     QSize OuterSize() const override { return window_->size; }
+    double PixelRatio() const override { return desktop_.ratio_; }
     void Present(const QImage& surface, std::uint8_t alpha) override
     {
         window_->surface = surface;
@@ -214,7 +215,8 @@ StageDesktop::VirtualWindow* StageDesktop::Hit(QPoint p) const
             continue;
         }
         const QPoint local = p - window->position;
-        if (window->content || HitsPixel(window->surface, local.x(), local.y())) {
+        const auto device = [this](int at) { return ratio_ == 1.0 ? at : int((at + 0.5) * ratio_); };
+        if (window->content || HitsPixel(window->surface, device(local.x()), device(local.y()))) {
             return window;
         }
     }
@@ -452,17 +454,28 @@ void StageDesktop::SetActive(bool active)
 
 QImage StageDesktop::Compose() const
 {
-    QImage screen(screen_, QImage::Format_ARGB32_Premultiplied);
+    // In device pixels: each window at its place times the ratio, its
+    // surface pixel for pixel.
+    const auto device = [this](int at) { return qRound(at * ratio_); };
+    QImage screen(device(screen_.width()), device(screen_.height()), QImage::Format_ARGB32_Premultiplied);
     screen.fill(QColor(46, 52, 64));
     QPainter painter(&screen);
     for (const VirtualWindow* window : ZOrder()) {
         if (!window->visible) continue;
+        const QPoint at(device(window->position.x()), device(window->position.y()));
         if (window->content) {
             painter.setOpacity(1.0);
-            painter.drawPixmap(window->position, window->content->grab());
+            const QPixmap grabbed = window->content->grab();
+            if (ratio_ == 1.0) {
+                painter.drawPixmap(at, grabbed);
+            } else {
+                const QSize size = grabbed.deviceIndependentSize().toSize();
+                painter.drawPixmap(QRect(at, QSize(device(size.width()), device(size.height()))), grabbed,
+                                   grabbed.rect());
+            }
         } else if (!window->surface.isNull()) {
             painter.setOpacity(window->alpha / 255.0);
-            painter.drawImage(window->position, window->surface);
+            painter.drawImage(QRect(at, window->surface.size()), window->surface, window->surface.rect());
         }
     }
     painter.end();

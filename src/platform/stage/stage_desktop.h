@@ -27,6 +27,11 @@ public:
     std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
                                                        WindowEvents* events) override;
     QRect WorkArea() const override { return {QPoint(0, 0), screen_}; }
+    // Device pixels per window pixel of the virtual screen (1 unless set,
+    // before any window is made): the windows' surfaces and Compose's
+    // picture have that many times the pixels.
+    void SetPixelRatio(double ratio) { ratio_ = ratio; }
+    double PixelRatio() const { return ratio_; }
     std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters) override;
     std::optional<std::string> SaveFileDialog(const QString& title) override;
     QString ClipboardText() override { return clipboard_; }
@@ -109,6 +114,7 @@ private:
     void TakeFocus();
 
     QSize screen_;
+    double ratio_ = 1.0;
     std::vector<VirtualWindow*> windows_;
     std::uint64_t stamp_ = 0;
     VirtualWindow* under_pointer_ = nullptr;
