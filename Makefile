@@ -43,8 +43,9 @@ SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omi
 TSAN = -fsanitize=thread -fno-omit-frame-pointer -O1 -g
 # What runs under ThreadSanitizer: the tests of the folders with threads in
 # them (by their folder's label), and only what they need is built.
-TSAN_LABELS = ^(imaging|render|sound|windows|desktop|stage|e2e)$$
-TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests sound_device_tests window_tests desktop_tests
+TSAN_LABELS = ^(imaging|render|sound|platform|windows|stage|e2e)$$
+TSAN_TARGETS = vantrel vantrel-stage vantrel-solve imaging_tests render_tests sound_tests platform_tests \
+               platform_stage_tests realtime_tests sound_device_tests window_tests desktop_tests
 
 .PHONY: all deps configure build run test bench demo package clean test-asan test-tsan fuzz soak soak-desktop format
 

@@ -138,13 +138,13 @@ protected:
     void Load(const std::string& path)
     {
         Run("open-file " + path);
-        Click("fCommandButtons", 37, 35);
+        Click(StageKit::Load);
         Settle();
     }
     void Save(const std::string& path)
     {
         Run("save-file " + path);
-        Click("fCommandButtons", 89, 35);
+        Click(StageKit::Save);
         Settle();
     }
     // Loads the puzzle, so that what comes next has something to empty or save.

@@ -44,6 +44,7 @@
 #include "windows/forms.h"
 #include "windows/hal.h"
 #include "windows/main_form.h"
+#include "windows/named_points.h"
 #include "windows/number_buttons.h"
 #include "windows/program.h"
 
@@ -161,6 +162,7 @@ public:
     Monkey(std::uint64_t seed, double minutes) : rng_(seed), seed_(seed), minutes_(minutes), out_(&watch_)
     {
         session_.SetTranscript(&out_);
+        session_.named_point = NamedPoint; // `click fMain bPlay`
         verbose_ = EnvNumber("VANTREL_SOAK_LOG", 0) != 0;
         watch_.echo = EnvNumber("VANTREL_SOAK_LOG", 0) > 1;
     }
@@ -174,7 +176,7 @@ public:
         Settle();
         for (const auto& [name, shown] : session_.Desktop().WindowList()) windows_.insert(name);
         ASSERT_EQ(windows_.size(), 6u) << "the six windows at the start";
-        Act("click fMain 40 163", "PLAY");
+        Act("click fMain bPlay", "PLAY");
         Settle();
         ASSERT_TRUE(Check("after opening"));
 

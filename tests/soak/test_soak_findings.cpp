@@ -69,18 +69,18 @@ TEST_F(SoakFindings, ControlsSwitchedOffDuringASolveStayOff)
         const char* steps; // from the loaded grid up to PLAY and Ignation both pressed
     };
     const Case cases[] = {
-        {"PLAY during the reveal", Solvable, "click fCommandButtons 193 35\nwait 1000\nclick fMain 40 163"},
+        {"PLAY during the reveal", Solvable, "click fCommandButtons bIgnation\nwait 1000\nclick fMain bPlay"},
         {"Ignation while the commands go dark, a reveal", Solvable,
-         "click fMain 40 163\nwait 300\nclick fCommandButtons 193 35"},
+         "click fMain bPlay\nwait 300\nclick fCommandButtons bIgnation"},
         {"Ignation while the commands go dark, a refusal", Unsolvable,
-         "click fMain 40 163\nwait 300\nclick fCommandButtons 193 35"},
+         "click fMain bPlay\nwait 300\nclick fCommandButtons bIgnation"},
     };
-    Run("wait 8000\nclick fMain 40 163\nuntil-quiet 60000");
+    Run("wait 8000\nclick fMain bPlay\nuntil-quiet 60000");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(fDoor->Opened);
         ASSERT_TRUE(AllCommands(true));
-        Run("open-file " + Write("grid.txt", c.grid) + "\nclick fCommandButtons 37 35\nuntil-quiet 60000");
+        Run("open-file " + Write("grid.txt", c.grid) + "\nclick fCommandButtons bLoad\nuntil-quiet 60000");
         Run(std::string(c.steps) + "\nuntil-quiet 60000");
 
         // Closed, and nothing lit on it.
@@ -89,24 +89,24 @@ TEST_F(SoakFindings, ControlsSwitchedOffDuringASolveStayOff)
         EXPECT_TRUE(AllCommands(false));
         EXPECT_TRUE(AllNumbers(false));
         const int dialogs = Count("open dialog:"); // no answer queued: a dialog would cancel
-        Run("click fCommandButtons 37 35\nuntil-quiet 60000");
+        Run("click fCommandButtons bLoad\nuntil-quiet 60000");
         EXPECT_EQ(Count("open dialog:"), dialogs) << "Load answered on a closed console";
 
         // PLAY opens again and lights the commands as ever.
-        Run("click fMain 40 163\nuntil-quiet 60000");
+        Run("click fMain bPlay\nuntil-quiet 60000");
         EXPECT_TRUE(AllCommands(true));
     }
 }
 
 TEST_F(SoakFindings, AClearingCutOffByNewLeavesTheSolvedGridWhole)
 {
-    Run("wait 8000\nclick fMain 40 163\nuntil-quiet 60000");
+    Run("wait 8000\nclick fMain bPlay\nuntil-quiet 60000");
     // A 5 in cell (1, 5), then delete dropped on it; New and Ignation come
     // before its 600 ms fade ends.
-    Run("click fNumberButtons 165 33\nclick fMain 151 239\nuntil-quiet 60000");
+    Run("click fNumberButtons bNb5\nclick fMain cell 1 5\nuntil-quiet 60000");
     ASSERT_EQ(fMain->Sudoku().GetCell(1, 5), 5);
-    Run("click fNumberButtons 335 33\nclick fMain 151 239\nwait 20\n"
-        "click fCommandButtons 141 35\nwait 400\nclick fCommandButtons 193 35\nuntil-quiet 60000");
+    Run("click fNumberButtons SpeedButton1\nclick fMain cell 1 5\nwait 20\n"
+        "click fCommandButtons bNew\nwait 400\nclick fCommandButtons bIgnation\nuntil-quiet 60000");
 
     // New ended the clearing with the grid it began on: it does not reach
     // into the solved grid, whose every cell the model and the texts agree on.

@@ -110,26 +110,6 @@ inline int DigitAt(const Rows& rows, int col, int row)
     return rows[row][col] - '0';
 }
 
-// The transcript lines (text after the time) that begin with one of `kinds`.
-inline std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_list<std::string_view> kinds)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string_view::npos; at = end + 1) {
-        std::string_view line = transcript.substr(at, end - at);
-        if (const auto time_end = line.find("] ");
-            !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
-            line.remove_prefix(time_end + 2);
-        }
-        for (std::string_view kind : kinds) {
-            if (line.substr(0, kind.size()) == kind) {
-                lines.emplace_back(line);
-                break;
-            }
-        }
-    }
-    return lines;
-}
-
 class MainWindow : public ProgramStage {
 protected:
     MainWindow() : ProgramStage(true) { }

@@ -107,14 +107,6 @@ protected:
     }
 
     int InnerAlpha() const { return qAlpha(door_->GetSurface().pixel(Inner)); }
-    // Counts the transcript lines that contain `text`.
-    int Count(const std::string& text) const
-    {
-        int count = 0;
-        const std::string all = transcript.str();
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++count;
-        return count;
-    }
     void Request(TfDoor::IdType id) { PostRender(door_.get(), id, 0); }
     // Runs to a time on the clock; a blocking pause may already have passed it.
     void RunTo(double ms) { RunFor(std::max(0.0, ms - session.Clock().Now())); }

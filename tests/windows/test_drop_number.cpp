@@ -36,13 +36,6 @@ TDropOutcome Refused(int number)
     return {0, 0, static_cast<std::uint8_t>(number), 0};
 }
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 } // namespace
 
 class DropWindows : public WindowStage {
@@ -139,9 +132,9 @@ TEST_F(DropWindows, EndsItsLastSequenceAndReleasesItself)
         Run("wait 1000\ntrace off");
 
         const std::string trace = transcript.str();
-        EXPECT_EQ(Count(trace, "fMain 37 idRefused rpCue"), drops_told) << number;
-        EXPECT_EQ(Count(trace, "fDropNumber 0 idZoom rpSound"), 0u) << number << ": a drop never beeps";
-        EXPECT_EQ(Count(trace, "report:"), 0u) << number;
+        EXPECT_EQ(CountOf(trace, "fMain 37 idRefused rpCue"), drops_told) << number;
+        EXPECT_EQ(CountOf(trace, "fDropNumber 0 idZoom rpSound"), 0u) << number << ": a drop never beeps";
+        EXPECT_EQ(CountOf(trace, "report:"), 0u) << number;
         if (drops_told) {
             // Told right after the ripple started, before its first message.
             const auto zoom_end = trace.find("fDropNumber 0 idZoom rpEnd");

@@ -9,27 +9,6 @@
 #include "render/speed_button.h"
 #include "stage_kit.h"
 
-namespace {
-
-// The "cursor ..." lines of a transcript, without their times.
-std::vector<std::string> CursorLines(const std::string& transcript)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; (at = transcript.find("] cursor ", at)) != std::string::npos; ++at) {
-        lines.push_back(transcript.substr(at + 2, transcript.find('\n', at) - at - 2));
-    }
-    return lines;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-    return count;
-}
-
-} // namespace
-
 class LayeredForm : public WindowStage {
 protected:
     void SetUp() override { form = MakeForm<TestForm>(); }
@@ -52,13 +31,13 @@ TEST_F(LayeredForm, Id1BeepsOnEveryMessageWhateverThePhase)
 {
     form->StartRendering(1, 3, 0, 40);
     session.Clock().RunUntilQuiet(10000);
-    EXPECT_EQ(Count(transcript.str(), "sound BEEP"), 0) << "no buttons: " << transcript.str();
+    EXPECT_EQ(Count("sound BEEP"), 0) << "no buttons: " << transcript.str();
 
     form->AddButton(QStringLiteral("a"), QRect(10, 10, 30, 30));
     transcript.str("");
     form->StartRendering(1, 3, 0, 40);
     session.Clock().RunUntilQuiet(10000);
-    EXPECT_EQ(Count(transcript.str(), "sound BEEP"), 5) << transcript.str(); // begin, three steps, end
+    EXPECT_EQ(Count("sound BEEP"), 5) << transcript.str(); // begin, three steps, end
 }
 
 TEST_F(LayeredForm, ButtonsReportPressReleaseEnablingAndTheirGroup)
@@ -124,11 +103,11 @@ TEST_F(LayeredForm, ButtonCursorShowsOverEnabledButtonsOnly)
     hand->Cursor = platform::CursorShape::PointingHand;
     hand->SetEnabled(false);
     Run("hover fTest 20 20\nhover fTest 150 50");
-    EXPECT_TRUE(CursorLines(transcript.str()).empty()) << transcript.str();
+    EXPECT_TRUE(LinesOf(transcript.view(), {"cursor "}).empty()) << transcript.str();
 
     hand->SetEnabled(true);
     Run("hover fTest 20 20\nhover fTest 25 25\nhover fTest 150 50\nclick fTest 20 20");
     EXPECT_EQ(
-        CursorLines(transcript.str()),
+        LinesOf(transcript.view(), {"cursor "}),
         (std::vector<std::string>{"cursor fTest PointingHand", "cursor fTest Arrow", "cursor fTest PointingHand"}));
 }

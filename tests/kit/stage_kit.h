@@ -19,11 +19,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/display.h"
@@ -102,6 +104,34 @@ struct Canvas : platform::SurfaceHost {
 // A handled message ("[t] window id name phase step/count data") and a sound.
 using Event = TraceRecord;
 using Sound = SoundRecord;
+
+// How often `part` stands in `text`.
+inline std::size_t CountOf(std::string_view text, std::string_view part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The transcript lines (text after the time) that begin with one of `kinds`.
+inline std::vector<std::string> LinesOf(std::string_view transcript, std::initializer_list<std::string_view> kinds)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = transcript.find('\n', at)) != std::string_view::npos; at = end + 1) {
+        std::string_view line = transcript.substr(at, end - at);
+        if (const auto time_end = line.find("] ");
+            !line.empty() && line[0] == '[' && time_end != std::string_view::npos) {
+            line.remove_prefix(time_end + 2);
+        }
+        for (std::string_view kind : kinds) {
+            if (line.substr(0, kind.size()) == kind) {
+                lines.emplace_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}
 
 // Where a test takes the records of every phase.
 inline constexpr std::optional<TRenderPhase> AnyPhase = std::nullopt;
@@ -221,6 +251,8 @@ protected:
     }
     void RunFor(double ms) { session.Clock().RunFor(ms); }
     bool Contains(const std::string& text) const { return transcript.str().find(text) != std::string::npos; }
+    // How often `text` stands in the transcript.
+    int Count(const std::string& text) const { return static_cast<int>(CountOf(transcript.view(), text)); }
     double Now() { return session.Clock().Now(); }
     // Starts the transcript and its records afresh.
     void ClearTranscript()
@@ -374,15 +406,6 @@ protected:
         session.Clock().RunDue();
     }
     ~ProgramStage() override { program_.reset(); }
-
-    // How often `text` stands in the transcript.
-    int Count(const std::string& text) const
-    {
-        const std::string all = transcript.str();
-        int n = 0;
-        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
-        return n;
-    }
 
     // Every grid text and model cell, row by row ('0' for empty).
     std::string GridTexts() const

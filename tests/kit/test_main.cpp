@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Window tests run headless: Qt's offscreen platform and the C locale.
+// The main of the tests that need a Qt application (windows, widgets): they
+// run headless, on Qt's offscreen platform, in the C locale.
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -3,28 +3,27 @@
 
 #include <sstream>
 
+#include "message_recorder.h"
 #include "platform/services.h"
 #include "platform/stage/simulated_scheduler.h"
 #include "render/render_message.h"
 
 namespace {
 
-// Records every message it gets as "time:Id/phase/step/count".
-struct Recorder : platform::MessageTarget {
-    platform::SimulatedScheduler& clock;
+using test_kit::RecordingWindow;
+using test_kit::Report;
+
+// Every message a window handled as "time:Id/phase/step/count".
+std::vector<std::string> Seen(const RecordingWindow& window)
+{
     std::vector<std::string> seen;
-    std::function<void(const TRenderMessage&)> also;
-    explicit Recorder(platform::SimulatedScheduler& c) : clock(c) { }
-    void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) override
-    {
-        const TRenderMessage msg = TRenderMessage::FromParams(wparam, lparam);
+    for (const Report& r : window.reports) {
         std::ostringstream line;
-        line << clock.Now() << ":" << int(msg.Id) << "/" << int(msg.Phase) << "/" << int(msg.Step) << "/"
-             << int(msg.Count);
+        line << r.at_ms << ":" << int(r.id) << "/" << int(r.phase) << "/" << int(r.step) << "/" << int(r.count);
         seen.push_back(line.str());
-        if (also) also(msg);
     }
-};
+    return seen;
+}
 
 struct Simulated : ::testing::Test {
     platform::SimulatedScheduler clock;
@@ -47,74 +46,74 @@ TEST_F(Sequences, PostBeginStepsAndEndOnTheirSchedule)
                            {3, {"0:9/1/1/3", "0:9/2/1/3", "40:9/2/2/3", "80:9/2/3/3", "120:9/3/4/3"}}}) {
         platform::SimulatedScheduler fresh;
         platform::ServicesScope services({.scheduler = &fresh});
-        Recorder window(fresh);
-        StartRenderingThread(fresh.Register(&window), 9, static_cast<std::uint8_t>(count), 0, 40);
+        RecordingWindow window(fresh);
+        StartRenderingThread(window.handle, 9, static_cast<std::uint8_t>(count), 0, 40);
         EXPECT_TRUE(fresh.RunUntilQuiet(10000));
-        EXPECT_EQ(window.seen, want) << "Count " << count;
+        EXPECT_EQ(Seen(window), want) << "Count " << count;
     }
 }
 
 TEST_F(Sequences, LongSequencesCarryTheirStepsAndWrapAt256)
 {
     for (int count : {15, 255}) {
-        Recorder window(clock);
-        std::vector<TRenderMessage> steps;
-        window.also = [&](const TRenderMessage& msg) { steps.push_back(msg); };
-        StartRenderingThread(clock.Register(&window), 40, static_cast<std::uint8_t>(count), 77, 10);
+        RecordingWindow window(clock);
+        std::vector<Report> steps;
+        window.also = [&](const Report& msg) { steps.push_back(msg); };
+        StartRenderingThread(window.handle, 40, static_cast<std::uint8_t>(count), 77, 10);
         clock.RunUntilQuiet(100000);
         ASSERT_EQ(static_cast<int>(steps.size()), count + 2);
-        EXPECT_EQ(steps[count].Step, count) << "last step";
-        EXPECT_EQ(steps[count + 1].Phase, rpEnd);
-        EXPECT_EQ(steps[count + 1].Step, count == 255 ? 0 : count + 1);
-        EXPECT_EQ(steps[count + 1].Count, count);
-        EXPECT_EQ(steps[count + 1].Data, 77u);
+        EXPECT_EQ(steps[count].step, count) << "last step";
+        EXPECT_EQ(steps[count + 1].phase, rpEnd);
+        EXPECT_EQ(steps[count + 1].step, count == 255 ? 0 : count + 1);
+        EXPECT_EQ(steps[count + 1].count, count);
+        EXPECT_EQ(steps[count + 1].data, 77u);
     }
 }
 
 TEST_F(Sequences, TwoSequencesInterleaveByPostingTime)
 {
-    Recorder window(clock);
-    const auto handle = clock.Register(&window);
+    RecordingWindow window(clock);
+    const auto handle = window.handle;
     StartRenderingThread(handle, 1, 2, 0, 40);
     clock.RunFor(20);
     StartRenderingThread(handle, 2, 2, 0, 40);
     clock.RunUntilQuiet(1000);
-    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:1/1/1/2", "0:1/2/1/2", "20:2/1/1/2", "20:2/2/1/2", "40:1/2/2/2",
-                                                     "60:2/2/2/2", "80:1/3/3/2", "100:2/3/3/2"}));
+    EXPECT_EQ(Seen(window), (std::vector<std::string>{"0:1/1/1/2", "0:1/2/1/2", "20:2/1/1/2", "20:2/2/1/2",
+                                                      "40:1/2/2/2", "60:2/2/2/2", "80:1/3/3/2", "100:2/3/3/2"}));
 }
 
 TEST_F(Sequences, ABareRequestArrivesAsACueAndLaterPostsWaitTheirTurn)
 {
-    Recorder window(clock);
-    const auto handle = clock.Register(&window);
-    window.also = [&](const TRenderMessage& msg) {
-        if (msg.Id == 41) {
-            EXPECT_EQ(msg.Data, 0xDEADBEEFu);
+    RecordingWindow window(clock);
+    const auto handle = window.handle;
+    window.also = [&](const Report& msg) {
+        if (msg.id == 41) {
+            EXPECT_EQ(msg.data, 0xDEADBEEFu);
             StartRenderingThread(handle, 5, 1, 0, 40); // started inside a handler...
             PostRenderMessage(handle, 6, 0);           // ...posts after what the handler posts
         }
     };
     PostRenderMessage(handle, 41, 0xDEADBEEF);
     clock.RunUntilQuiet(1000);
-    EXPECT_EQ(window.seen,
+    EXPECT_EQ(Seen(window),
               (std::vector<std::string>{"0:41/0/0/0", "0:6/0/0/0", "0:5/1/1/1", "0:5/2/1/1", "40:5/3/2/1"}));
 }
 
 TEST_F(Sequences, APauseLetsSequencesPostButHandlesNothingAndHoldsTimers)
 {
-    Recorder window(clock);
-    const auto handle = clock.Register(&window);
+    RecordingWindow window(clock);
+    const auto handle = window.handle;
     std::vector<double> ticks;
     const auto timer = clock.StartTimer(40, [&] { ticks.push_back(clock.Now()); });
-    window.also = [&](const TRenderMessage& msg) {
-        if (msg.Id == 7 && msg.Phase == rpBegin) clock.Pause(1000);
+    window.also = [&](const Report& msg) {
+        if (msg.id == 7 && msg.phase == rpBegin) clock.Pause(1000);
     };
     StartRenderingThread(handle, 7, 2, 0, 40);
     clock.RunFor(1200);
     clock.StopTimer(timer);
     // Begin at 0 pauses to 1000; the steps and the end posted meanwhile are
     // handled right after, in order; the timer ticks once for the whole pause.
-    EXPECT_EQ(window.seen, (std::vector<std::string>{"0:7/1/1/2", "1000:7/2/1/2", "1000:7/2/2/2", "1000:7/3/3/2"}));
+    EXPECT_EQ(Seen(window), (std::vector<std::string>{"0:7/1/1/2", "1000:7/2/1/2", "1000:7/2/2/2", "1000:7/3/3/2"}));
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_EQ(ticks[0], 1000);
     EXPECT_EQ(ticks[1], 1040);
@@ -122,12 +121,12 @@ TEST_F(Sequences, APauseLetsSequencesPostButHandlesNothingAndHoldsTimers)
 
 TEST_F(Sequences, PostsToAWindowThatHasGoneAreDropped)
 {
-    Recorder window(clock);
-    const auto handle = clock.Register(&window);
+    RecordingWindow window(clock);
+    const auto handle = window.handle;
     StartRenderingThread(handle, 3, 5, 0, 40);
     clock.RunFor(50);
-    const std::size_t before = window.seen.size();
-    clock.Unregister(handle);
+    const std::size_t before = window.reports.size();
+    window.Unregister();
     EXPECT_TRUE(clock.RunUntilQuiet(1000));
-    EXPECT_EQ(window.seen.size(), before);
+    EXPECT_EQ(window.reports.size(), before);
 }

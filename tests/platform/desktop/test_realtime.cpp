@@ -14,29 +14,23 @@
 #include <thread>
 #include <vector>
 
+#include "message_recorder.h"
 #include "platform/desktop/realtime_scheduler.h"
 #include "render/render_message.h"
 #include "solver/sudoku.h"
 #include "thread_start_shim.h"
 
-namespace {
-
-struct Counter : platform::MessageTarget {
-    std::vector<std::uint32_t> seen;
-    void HandleMessage(std::uint32_t, std::uint32_t lparam) override { seen.push_back(lparam); }
-};
-
-} // namespace
+using test_kit::RecordingWindow;
 
 TEST(Realtime, PostsFromSeveralThreadsArriveInPostingOrder)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     platform::RealtimeScheduler scheduler;
-    Counter window;
-    Counter gone;
-    const auto handle = scheduler.Register(&window);
-    const auto gone_handle = scheduler.Register(&gone);
+    RecordingWindow window(scheduler);
+    RecordingWindow gone(scheduler);
+    const auto handle = window.handle;
+    const auto gone_handle = gone.handle;
 
     // Each post takes a ticket under a lock, so the posting order is known.
     std::mutex order;
@@ -52,17 +46,17 @@ TEST(Realtime, PostsFromSeveralThreadsArriveInPostingOrder)
         });
     }
     for (auto& thread : threads) thread.join();
-    scheduler.Unregister(gone_handle);
+    gone.Unregister();
     // A sequence for the window that has gone keeps posting, harmlessly.
     scheduler.StartSequence(gone_handle, 1, 3, 0, 5);
     QTimer::singleShot(100, &app, &QCoreApplication::quit);
     app.exec();
 
-    ASSERT_EQ(window.seen.size(), 2000u);
+    ASSERT_EQ(window.reports.size(), 2000u);
     for (std::uint32_t i = 0; i < 2000; ++i) {
-        ASSERT_EQ(window.seen[i], i);
+        ASSERT_EQ(window.reports[i].data, i);
     }
-    EXPECT_TRUE(gone.seen.empty());
+    EXPECT_TRUE(gone.reports.empty());
     scheduler.Close();
 }
 
