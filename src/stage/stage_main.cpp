@@ -11,6 +11,7 @@
 
 #include "console/display.h"
 #include "platform/version_text.h"
+#include "render/choreography.h"
 #include "stage/stage_session.h"
 #include "windows/forms.h"
 #include "windows/named_points.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* Usage =
     "usage: vantrel-stage [OPTION] SCRIPT   ('-' reads the script from standard input)\n"
     "  -h, --help     print this help and exit\n"
+    "      --quick    run the program as vantrel --quick runs it\n"
     "      --version  print the version and exit\n"
     "script lines: wait MS | until-quiet [MS] | click|dblclick|hover WINDOW POINT | click WINDOW POINT shift |\n"
     "              press WINDOW POINT [shift] | move WINDOW POINT | release WINDOW POINT |\n"
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
             return 0;
+        } else if (in_options && arg == "--quick") {
+            TheChoreography().Quick = true;
         } else if (in_options && arg == "--version") {
             PrintVersion("vantrel-stage");
             return 0;
