@@ -61,7 +61,14 @@ void TfLayeredForm::AccessibilityChanged()
 
 void TfLayeredForm::StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval)
 {
-    StartRenderingThread(handle_, id, count, data, interval);
+    StartPaced(paces_[id], id, count, data, interval);
+}
+
+void TfLayeredForm::StartPaced(TPace pace, std::uint8_t id, std::uint8_t count, std::uint32_t data,
+                               std::uint32_t interval)
+{
+    const TStepTiming timing = TheChoreography().Timing(pace, count, interval);
+    StartRenderingThread(handle_, id, timing.Count, data, timing.Interval);
 }
 
 void TfLayeredForm::PlayEffect(std::uint8_t id, const std::string& res_name, double volume)

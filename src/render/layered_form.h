@@ -5,6 +5,8 @@
 
 #include <QRect>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -39,11 +41,18 @@ public:
     // its own use.
     virtual void Render(TRenderMessage& msg) = 0;
 
+    // A sequence as the choreography runs it (see TheChoreography): paced
+    // as the window's table has its Id, when the window has handed it over.
     void StartRendering(std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
     // A sequence of the window's table, with its steps and interval.
     template <class IdT> void StartRendering(const TSequence<IdT>& sequence, std::uint32_t data = 0)
     {
-        StartRendering(sequence.Id, sequence.Steps, data, sequence.Interval);
+        StartPaced(sequence.Pace, sequence.Id, sequence.Steps, data, sequence.Interval);
+    }
+    // The paces of the window's sequences, for those started by Id alone.
+    template <class IdT, std::size_t N> void PaceSequences(const TSequence<IdT> (&table)[N])
+    {
+        for (const TSequence<IdT>& sequence : table) paces_[sequence.Id] = sequence.Pace;
     }
     void PlayEffect(std::uint8_t id, const std::string& res_name, double volume);
     const QImage& GetSurface() const;
@@ -138,6 +147,7 @@ protected:
 
 private:
     void HandleMessage(std::uint32_t wparam, std::uint32_t lparam) final;
+    void StartPaced(TPace pace, std::uint8_t id, std::uint8_t count, std::uint32_t data, std::uint32_t interval);
     TSpeedButton* ButtonAt(int x, int y) const;
     static platform::MouseEvent Local(const platform::MouseEvent& event, const TSpeedButton& button);
     void ShowCursor();
@@ -153,6 +163,7 @@ private:
     QString accessible_name_;
     platform::CursorShape form_cursor_ = platform::CursorShape::Arrow;
     platform::CursorShape window_cursor_ = platform::CursorShape::Arrow; // what the window was last given
+    std::array<TPace, 256> paces_{}; // by Id: a ramp unless the table says otherwise
 };
 
 // Runs FormDestroy before the object goes.
@@ -176,12 +187,16 @@ void PostRender(const Form* receiver, std::type_identity_t<typename Form::IdType
 }
 
 // A window class with a table of its Ids' names (T::IdNames) hands it to
-// the scheduler before its first message, for traces.
+// the scheduler before its first message, for traces; one with a table of
+// its sequences (T::Sequences) hands the window their paces.
 template <class T, class... Args> FormPtr<T> MakeForm(Args&&... args)
 {
     FormPtr<T> form(new T(std::forward<Args>(args)...));
     if constexpr (requires { std::span<const platform::IdName>(T::IdNames); }) {
         platform::TheScheduler().NameIds(form->Handle(), T::IdNames);
+    }
+    if constexpr (requires { form->PaceSequences(T::Sequences); }) {
+        form->PaceSequences(T::Sequences);
     }
     form->FormCreate();
     return form;

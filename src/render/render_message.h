@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/scheduler.h"
+#include "render/choreography.h"
 
 // The phases and the packing live with the scheduler, at the bottom.
 using platform::TRenderPhase;
@@ -52,13 +53,15 @@ void StartRenderingThread(platform::WindowHandle window, std::uint8_t id, std::u
                           std::uint32_t interval);
 
 // One timed sequence of a window, as the window's table of sequences lists
-// it: the Id, its name in traces, its steps and the ms between them. A 0 is
+// it: the Id, its name in traces, its steps and the ms between them, and
+// what its steps are (how the quick choreography may hurry it). A 0 is
 // given when the sequence starts (a count or an interval known only then).
 template <class IdT> struct TSequence {
     IdT Id;
     const char* Name;
     std::uint8_t Steps;
     std::uint32_t Interval;
+    TPace Pace = TPace::Ramp;
 };
 
 // The entry of `id` in a window's table; an Id with none does not compile

@@ -13,6 +13,7 @@
 #include "console/display.h"
 #include "imaging/bitmap32.h"
 #include "platform/version_text.h"
+#include "render/choreography.h"
 #include "stage/stage_session.h"
 #include "windows/forms.h"
 #include "windows/named_points.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* Usage =
     "usage: vantrel-stage [OPTION] SCRIPT   ('-' reads the script from standard input)\n"
     "  -h, --help     print this help and exit\n"
+    "      --quick    run the program as vantrel --quick runs it\n"
     "      --version  print the version and exit\n"
     "      --scale N  device pixels per window pixel (1 to 4, default 1): the windows\n"
     "                 draw and the shots are taken at that density\n"
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         } else if (in_options && (arg == "--help" || arg == "-h")) {
             std::printf("%s\n", Usage);
             return 0;
+        } else if (in_options && arg == "--quick") {
+            TheChoreography().Quick = true;
         } else if (in_options && arg == "--version") {
             PrintVersion("vantrel-stage");
             return 0;

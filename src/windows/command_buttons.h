@@ -35,8 +35,8 @@ public:
     // step, 200 ms apart.
     static constexpr std::uint8_t ButtonCount = std::size(layout::CommandButtons);
     static constexpr TSequence<CommandId> Sequences[] = {
-        {idLightButtons, "idLightButtons", ButtonCount, 200},
-        {idSwitchOff, "idSwitchOff", ButtonCount, 200},
+        {idLightButtons, "idLightButtons", ButtonCount, 200, TPace::Each},
+        {idSwitchOff, "idSwitchOff", ButtonCount, 200, TPace::Each},
         {idRedraw, "idRedraw", 1, 40},
         {idStartUp, "idStartUp", 1, 40},
     };

@@ -43,14 +43,14 @@ public:
     static constexpr TSequence<DoorId> Sequences[] = {
         {idStartUp, "idStartUp", 1, 40},
         {idOpen, "idOpen", 1, 40},
-        {idOpenRedOn, "idOpenRedOn", 5, 40},
+        {idOpenRedOn, "idOpenRedOn", 5, 40, TPace::Each},
         {idOpenRedOff, "idOpenRedOff", 10, 40},
         {idLightOn, "idLightOn", 40, 40},
         {idSlideOpen, "idSlideOpen", 40, 40},
         {idClose, "idClose", 1, 40},
         {idSlideClosed, "idSlideClosed", 40, 40},
         {idLightOff, "idLightOff", 40, 40},
-        {idCloseRedOn, "idCloseRedOn", 5, 40},
+        {idCloseRedOn, "idCloseRedOn", 5, 40, TPace::Each},
         {idCloseRedOff, "idCloseRedOff", 10, 40},
     };
     static consteval const TSequence<DoorId>& SequenceOf(DoorId id) { return FindSequence(Sequences, id); }

@@ -57,7 +57,7 @@ public:
     // is the song's length over its steps.
     static constexpr TSequence<HalId> Sequences[] = {
         {idPowerOn, "idPowerOn", 100, 40},
-        {idEyeFade, "idEyeFade", 255, 0},
+        {idEyeFade, "idEyeFade", 255, 0, TPace::AlongSound},
         {idStarIn, "idStarIn", 15, 40},
         {idStarOut, "idStarOut", 50, 40},
     };

@@ -24,6 +24,7 @@
 #include "platform/desktop/window_manager_name.h"
 #include "platform/services.h"
 #include "platform/version_text.h"
+#include "render/choreography.h"
 #include "windows/program.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr const char* Usage = "usage: vantrel [OPTION]... [FILE]   (the console,
                               "       puzzle to open once PLAY has lit the controls)\n"
                               "  -h, --help     print this help and exit\n"
                               "      --mute     play every sound silently\n"
+                              "      --quick    less animation: every sequence in a few steps, no shaking\n"
                               "      --version  print the version and exit";
 
 constexpr const char* Keys = "Keys, with the controls open:\n"
@@ -52,6 +54,7 @@ constexpr const char* Keys = "Keys, with the controls open:\n"
 
 struct Options {
     bool mute = false;
+    bool quick = false;
     std::string file; // a puzzle to open, or empty
 };
 
@@ -87,6 +90,10 @@ int AnswerCommandLine(int argc, char** argv, Options& options)
         }
         if (arg == "--mute") {
             options.mute = true;
+            continue;
+        }
+        if (arg == "--quick") {
+            options.quick = true;
             continue;
         }
         return UsageError("unknown option " + std::string(arg));
@@ -185,6 +192,7 @@ int main(int argc, char** argv)
     }
     QGuiApplication::setWindowIcon(icon);
 
+    TheChoreography().Quick = options.quick;
     // Lives until the process ends: sequence threads may still post to it.
     auto* scheduler = new platform::RealtimeScheduler;
     platform::QtDesktop desktop;

@@ -9,6 +9,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "imaging/rect.h"
+#include "render/choreography.h"
 #include "sound/effects.h"
 #include "windows/drop_number.h"
 #include "windows/forms.h"
@@ -281,7 +282,8 @@ void TfMain::RenderPlaced(const TRenderMessage& msg)
         // The window shakes with the explosion: up to 3 pixels. Explosions
         // that overlap shake it as one, or their pauses would hold this
         // thread all the time and everything else, the console's typing
-        // and the next drops, would wait.
+        // and the next drops, would wait. Quick, it stands still.
+        if (!TheChoreography().Shakes()) return;
         const double now = platform::TheScheduler().Now();
         if (now - shaken_at_ < ShakeGap) return;
         shaken_at_ = now;

@@ -50,8 +50,8 @@ public:
     static constexpr TSequence<NumberId> Sequences[] = {
         {idUncover, "idUncover", 30, 40},
         {idCoverAway, "idCoverAway", 50, 40},
-        {idLightButtons, "idLightButtons", ButtonCount, 100},
-        {idSwitchOff, "idSwitchOff", ButtonCount, 100},
+        {idLightButtons, "idLightButtons", ButtonCount, 100, TPace::Each},
+        {idSwitchOff, "idSwitchOff", ButtonCount, 100, TPace::Each},
         {idCoverBack, "idCoverBack", 50, 40},
         {idCover, "idCover", 30, 40},
         {idRedraw, "idRedraw", 1, 40},

@@ -73,9 +73,11 @@ for program in "$@"; do
     expect "$program" 1 "" "^vantrel: no X display" -- puzzle.txt
     expect "$program" 2 "" "^vantrel: one puzzle file at a time$see_help" -- a.txt b.txt
     expect "$program" 0 "^ +--mute " "" -- --help
+    expect "$program" 0 "^ +--quick " "" -- --help
     expect "$program" 0 "^Keys, with the controls open:" "" -- --help
     expect "$program" 1 "" "^vantrel: no X display" -- --mute
     expect "$program" 1 "" "^vantrel: no X display" -- --mute puzzle.txt
+    expect "$program" 1 "" "^vantrel: no X display" -- --quick
     ;;
   vantrel-solve)
     # A file at least.
@@ -86,6 +88,8 @@ for program in "$@"; do
     expect "$program" 2 "" "^vantrel-stage: no SCRIPT to run" --
     expect "$program" 2 "" "^vantrel-stage: one script at a time$see_help" -- a.stage b.stage
     expect "$program" 2 "" "^vantrel-stage: cannot open -missing.stage$see_help" -- -- -missing.stage
+    expect "$program" 0 "^ +--quick " "" -- --help
+    expect "$program" 2 "" "^vantrel-stage: no SCRIPT to run" -- --quick
     ;;
   esac
 done

@@ -7,7 +7,8 @@
 # The desktop is Xvfb with xcompmgr, openbox and PulseAudio on a null sink.
 # With --no-sound there is no sound server at all: the sounds play silently
 # on the clock, and the chains that wait for their ends still run (power-on,
-# Play and the door's opening are checked).
+# Play and the door's opening are checked); then vantrel --quick, with less
+# animation, comes to rest on the same pictures after power-on and Play.
 # What the windows show is checked on screenshots: colours at known places,
 # and regions compared with the stage's pictures of the same moments (the
 # stage composes the same windows at the same places).
@@ -123,3 +124,16 @@ e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
 e2e_wait_exit 10
 [ "$E2E_EXIT" = 0 ] || e2e_fail "after the double click on the eye: status $E2E_EXIT (wanted 0 within 10 s)"
 e2e_log "ok: ended with status 0"
+
+if [ "$sound" = --no-sound ]; then
+  # Quick: a few steps a sequence, and the console rests as it did.
+  e2e_launch "$vantrel" --quick
+  ds_wait_for 20 placed || e2e_fail "quick: windows not in place: $E2E_MSG"
+  e2e_poll 40 quick-power-on powered_on
+  e2e_click $((L + 40)) $((T + 163))
+  e2e_poll 60 quick-door-open opened
+  e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
+  e2e_wait_exit 10
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "quick, after the double click on the eye: status $E2E_EXIT (wanted 0 within 10 s)"
+  e2e_log "ok: quick, ended with status 0"
+fi

@@ -89,7 +89,10 @@ StageDesktop::~StageDesktop()
 std::unique_ptr<PlatformWindow> StageDesktop::CreateLayeredWindow(const QString& name, QSize size, WindowRole role,
                                                                   WindowEvents* events)
 {
-    auto* window = new VirtualWindow{name, role, size};
+    auto* window = new VirtualWindow{};
+    window->name = name;
+    window->role = role;
+    window->size = size;
     window->events = events;
     windows_.push_back(window);
     return std::make_unique<StageWindow>(*this, window);
@@ -98,7 +101,10 @@ std::unique_ptr<PlatformWindow> StageDesktop::CreateLayeredWindow(const QString&
 std::unique_ptr<PlatformWindow> StageDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
                                                                  WindowEvents* events)
 {
-    auto* window = new VirtualWindow{name, role, content->size()};
+    auto* window = new VirtualWindow{};
+    window->name = name;
+    window->role = role;
+    window->size = content->size();
     window->content = content;
     window->move_events = events;
     windows_.push_back(window);

@@ -6,6 +6,7 @@
 #include "message_recorder.h"
 #include "platform/services.h"
 #include "platform/stage/simulated_scheduler.h"
+#include "render/choreography.h"
 #include "render/render_message.h"
 
 namespace {
@@ -129,4 +130,42 @@ TEST_F(Sequences, PostsToAWindowThatHasGoneAreDropped)
     window.Unregister();
     EXPECT_TRUE(clock.RunUntilQuiet(1000));
     EXPECT_EQ(window.reports.size(), before);
+}
+
+// The quick choreography's steps and interval for what a sequence asks for.
+TEST(Choreography, QuickCutsRampsKeepsEachStepAndASoundsSpan)
+{
+    struct Case {
+        TPace pace;
+        int count;
+        std::uint32_t interval;
+        int quick_count;
+        std::uint32_t quick_interval;
+    };
+    const Case cases[] = {
+        {TPace::Ramp, 100, 40, 5, 40},          // the eye's power-on
+        {TPace::Ramp, 5, 40, 5, 40},            // few enough already
+        {TPace::Ramp, 1, 40, 1, 40},            // one step
+        {TPace::Each, 0, 1, 0, 1},              // a reveal with nothing to show
+        {TPace::Each, 10, 100, 10, 50},         // the palette's buttons, in five intervals
+        {TPace::Each, 4, 200, 4, 200},          // the command panel's
+        {TPace::Each, 80, 37, 80, 2},           // a reveal: 80 cells over its sound
+        {TPace::Each, 81, 10, 81, 1},           // at least a ms apart
+        {TPace::AlongSound, 255, 172, 5, 8772}, // the song's fade: the same 43860 ms
+        {TPace::AlongSound, 255, 0, 5, 0},      // no span to spread
+    };
+    Choreography choreography;
+    for (const Case& c : cases) {
+        const auto count = static_cast<std::uint8_t>(c.count);
+        choreography.Quick = false;
+        const TStepTiming tabled = choreography.Timing(c.pace, count, c.interval);
+        EXPECT_EQ(tabled.Count, count);
+        EXPECT_EQ(tabled.Interval, c.interval);
+        EXPECT_TRUE(choreography.Shakes());
+        choreography.Quick = true;
+        const TStepTiming quick = choreography.Timing(c.pace, count, c.interval);
+        EXPECT_EQ(quick.Count, c.quick_count) << c.count << " steps of " << c.interval;
+        EXPECT_EQ(quick.Interval, c.quick_interval) << c.count << " steps of " << c.interval;
+        EXPECT_FALSE(choreography.Shakes());
+    }
 }
