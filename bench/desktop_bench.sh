@@ -8,11 +8,15 @@
 #    compositor);
 #  - peak memory (VmHWM) once started, for vantrel also after the power-on
 #    and after the door's opening;
-#  - CPU while idle after the power-on, and while the door opens and the
-#    controls light up (Play), in percent of one core.
+#  - CPU while idle after the power-on, while the door opens and the
+#    controls light up (Play), and during the reveal of a whole solve (a 5
+#    dropped on cell (0, 0), then Ignation, as tests/e2e/user_story.sh
+#    does), in percent of one core, each beside the X server's own CPU in
+#    the same interval (what the frames cost it to take in).
 #   desktop_bench.sh VANTREL BARE_WINDOW FRAME_PROBE
 # Goals: start at most 1.5 times the bare window's, memory at most 2.5
-# times; idle CPU near 0.
+# times; idle CPU near 0; the door's opening at most 1.5 % of a core, the
+# reveal at most 2.5 %.
 set -euo pipefail
 vantrel=$1 bare=$2 probe=$3
 runs=${DESKTOP_BENCH_RUNS:-5}
@@ -30,6 +34,8 @@ stop_app() {
 trap 'stop_app; ds_stop' EXIT
 
 ds_start
+xvfb_pid=${DS_PIDS[0]}
+[ "$(cat "/proc/$xvfb_pid/comm")" = Xvfb ] || { echo "desktop_bench: no Xvfb at $xvfb_pid" >&2; exit 1; }
 echo "desktop_bench: $DISPLAY, Xvfb with xcompmgr, openbox and a PulseAudio null sink; $runs starts each"
 
 # kB of the process's peak resident memory.
@@ -75,7 +81,10 @@ vantrel_start=$(printf '%s\n' "${vantrel_ms[@]}" | median)
 bare_mem=$(printf '%s\n' "${bare_kb[@]}" | median)
 vantrel_mem_started=$(printf '%s\n' "${vantrel_start_kb[@]}" | median)
 
-# One more run of the program: the power-on, idle, then Play.
+# Percent of one core used by the process from the ticks t0 over `seconds`.
+percent() { echo "scale=2; ($(cpu_ticks "$1") - $2) * 100 / ($ticks_per_second * $3)" | bc; }
+
+# One more run of the program: the power-on, idle, Play, then a solve.
 start "$vantrel"
 L=$(((1280 - 700) / 2)) T=$(((1024 - 505) / 2))
 sleep 10 # the power-on takes about 7 s
@@ -84,13 +93,26 @@ t0=$(cpu_ticks "$app_pid")
 sleep 5
 idle=$(echo "scale=2; ($(cpu_ticks "$app_pid") - $t0) * 100 / ($ticks_per_second * 5)" | bc)
 xdotool mousemove --sync $((L + 40)) $((T + 163)) click 1
-t0=$(cpu_ticks "$app_pid")
+t0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid")
 sleep 15 # the door opens, then the palette and the command panel light up
-opening=$(echo "scale=2; ($(cpu_ticks "$app_pid") - $t0) * 100 / ($ticks_per_second * 15)" | bc)
+opening=$(percent "$app_pid" "$t0" 15) opening_x=$(percent "$xvfb_pid" "$x0" 15)
 vantrel_mem_open=$(peak_kb "$app_pid")
+# A 5 from the palette onto cell (0, 0), through the door's opening; the
+# window shakes once.
+xdotool mousemove --sync $((L + 56 + 165)) $((T + 404 + 33)) click 1
+sleep 0.3
+xdotool mousemove --sync $((L + 121)) $((T + 89)) click 1
+sleep 3
+# Ignation: the search, then the reveal of the 80 other cells.
+xdotool mousemove --sync $((L + 420 + 193)) $((T + 324 + 35)) click 1
+t0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid")
+sleep 16
+reveal=$(percent "$app_pid" "$t0" 16) reveal_x=$(percent "$xvfb_pid" "$x0" 16)
 stop_app
 
 ratio() { echo "scale=2; $1 / $2" | bc; }
+# The same, or "-" when the second is 0.
+ratio_or_dash() { if [ "$(echo "$2 == 0" | bc)" = 1 ]; then echo -; else ratio "$1" "$2"; fi; }
 mb() { echo "scale=1; $1 / 1024" | bc; }
 printf '%-52s %10s %12s %7s\n' "figure" "vantrel" "bare window" "ratio"
 printf '%-52s %8s ms %9s ms %6sx\n' "start to first presented frame (median)" "$vantrel_start" "$bare_start" "$(ratio "$vantrel_start" "$bare_start")"
@@ -98,5 +120,7 @@ printf '%-52s %7s MB %9s MB %6sx\n' "peak memory, 1.5 s after the start" "$(mb "
 printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the power-on" "$(mb "$vantrel_mem_on")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_on" "$bare_mem")"
 printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the door's opening" "$(mb "$vantrel_mem_open")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_open" "$bare_mem")"
 printf '%-52s %8s %%\n' "CPU while idle after the power-on (5 s)" "$idle"
-printf '%-52s %8s %%\n' "CPU while the door opens and the controls light (15 s)" "$opening"
+printf '%-52s %10s %12s %7s\n' "" "vantrel" "X server" "ratio"
+printf '%-52s %8s %% %10s %% %6sx\n' "CPU while the door opens and the controls light (15 s)" "$opening" "$opening_x" "$(ratio_or_dash "$opening" "$opening_x")"
+printf '%-52s %8s %% %10s %% %6sx\n' "CPU during the reveal of a solve (16 s)" "$reveal" "$reveal_x" "$(ratio_or_dash "$reveal" "$reveal_x")"
 echo "starts (ms): vantrel ${vantrel_ms[*]}; bare window ${bare_ms[*]}"

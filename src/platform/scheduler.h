@@ -54,7 +54,7 @@ public:
 
     // A stepping sequence: posts begin, then `count` steps `interval_ms`
     // apart, then the end, each with the packed wParam of the phase. Runs
-    // on its own (a thread on the desktop) and is never stopped.
+    // on its own (on the desktop's one stepping thread) and is never stopped.
     virtual void StartSequence(WindowHandle window, std::uint8_t id, std::uint8_t count, std::uint32_t data,
                                std::uint32_t interval_ms) = 0;
 

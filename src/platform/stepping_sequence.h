@@ -2,8 +2,9 @@
 // The posts of one stepping sequence, the same on both sides: the begin
 // (carrying Step 1) and the first step back to back, then each further step
 // an interval after the one before, then the end (carrying Count + 1) an
-// interval after the last step. The desktop's stepping thread sleeps the
-// interval between two calls of PostNext, the stage waits it on its agenda.
+// interval after the last step. Both sides put the next call of PostNext
+// an interval after the last on one agenda of every sequence: the desktop's
+// stepping thread on the real clock, the stage on its simulated one.
 #pragma once
 
 #include <cstdint>

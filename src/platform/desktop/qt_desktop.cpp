@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 #include "platform/desktop/x11_server.h"
@@ -165,7 +166,9 @@ public:
     {
         image_ = surface; // shared until the surface is next written
         alpha_ = alpha;
-        Reshape();
+        // The shapes follow the alpha plane only: a fade, or a frame that
+        // changed colours alone, keeps them.
+        if (AlphaPlaneChanged()) Reshape();
         update();
     }
 
@@ -213,6 +216,12 @@ protected:
         }
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (alpha_ == 255 && image_.rect().contains(rect())) {
+            // The surface is premultiplied already, as the backing store
+            // is: one copy, not a blend over a cleared window.
+            painter.drawImage(0, 0, image_);
+            return;
+        }
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setOpacity(alpha_ / 255.0);
@@ -262,6 +271,35 @@ protected:
     }
 
 private:
+    // Whether the image shown has another alpha plane than the one the
+    // shapes were last made from, which it then keeps. The same image data,
+    // unwritten since (its cache key), is not looked at again.
+    bool AlphaPlaneChanged()
+    {
+        if (image_.cacheKey() == shaped_key_) return false;
+        shaped_key_ = image_.cacheKey();
+        const int width = image_.width();
+        const int height = image_.height();
+        bool changed = image_.size() != shaped_size_;
+        if (changed) {
+            shaped_size_ = image_.size();
+            shaped_alpha_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        }
+        std::uint8_t* kept = shaped_alpha_.data();
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            std::uint8_t differs = 0;
+            for (int x = 0; x < width; ++x) {
+                const auto alpha = static_cast<std::uint8_t>(qAlpha(line[x]));
+                differs |= static_cast<std::uint8_t>(kept[x] ^ alpha);
+                kept[x] = alpha;
+            }
+            changed = changed || differs != 0;
+            kept += width;
+        }
+        return changed;
+    }
+
     static QString DroppedFile(const QMimeData* data)
     {
         if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
@@ -295,9 +333,12 @@ private:
     bool takes_input_;
     QImage image_;
     std::uint8_t alpha_ = 255;
-    std::optional<QRegion> shown_; // none: the whole window
-    std::optional<QRegion> input_; // none: not given yet
-    bool input_pending_ = false;   // shown, and not painted since
+    qint64 shaped_key_ = -1;                 // of the image the shapes were made from
+    QSize shaped_size_;                      // and its size
+    std::vector<std::uint8_t> shaped_alpha_; // and its alpha plane, row by row
+    std::optional<QRegion> shown_;           // none: the whole window
+    std::optional<QRegion> input_;           // none: not given yet
+    bool input_pending_ = false;             // shown, and not painted since
 };
 
 // Watches a window's widget for what the window manager does to it.

@@ -193,10 +193,7 @@ void RealtimeScheduler::StartSequence(WindowHandle window, std::uint8_t id, std:
 void RealtimeScheduler::AtTime(double due_ms, std::function<void()> work)
 {
     const auto due = core_->start + std::chrono::microseconds(static_cast<std::int64_t>(due_ms * 1000.0));
-    std::thread([due, work = std::move(work)] {
-        std::this_thread::sleep_until(due);
-        work();
-    }).detach();
+    TRenderingThread::At(due, std::move(work));
 }
 
 void RealtimeScheduler::Pause(std::uint32_t ms)

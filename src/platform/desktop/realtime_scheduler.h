@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop side of the scheduler: Qt posted events handled one at a time
-// in posting order, real threads for sequences, QTimers, a real sleep.
+// in posting order, one stepping thread for the sequences and the timed work
+// of every window (TRenderingThread), QTimers, a real sleep.
 // Create it after the application object; it is meant to live until the
-// process ends (threads still sleeping may post to it at any time).
+// process ends (sequences still under way may post to it at any time).
 //
 // Work run off the thread is waited for in a nested Qt event loop that
 // serves only the window system: the scheduler's posts and tasks, the ticks

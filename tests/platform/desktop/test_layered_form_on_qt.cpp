@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -44,6 +46,61 @@ TEST(LayeredFormOnQt, ButtonCursorReachesTheWidget)
         EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
         move(30, 30);
         EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+    }
+}
+
+// The window's shape follows the alpha of what it presents, and only that:
+// a fade or a frame of other colours keeps it; a surface written in place
+// since, a new one of another outline, or a window of another size changes
+// it. (Offscreen there are no input shapes: the shown shape takes the mouse,
+// so the widget's mask is every pixel not fully transparent.)
+TEST(LayeredFormOnQt, TheShapeFollowsTheSurfacesAlphaOnly)
+{
+    StageSession session;
+    platform::QtDesktop desktop;
+    platform::Services on_qt = platform::TheServices();
+    on_qt.desktop = &desktop;
+    platform::ServicesScope services(on_qt);
+    platform::WindowEvents events;
+    auto window =
+        desktop.CreateLayeredWindow(QStringLiteral("shape"), QSize(40, 30), platform::WindowRole::Main, &events);
+    QWidget* widget = desktop.MainWidget();
+    ASSERT_NE(widget, nullptr);
+    QImage surface(40, 30, QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    const auto paint = [&surface](QRect r, QColor colour) {
+        QPainter painter(&surface);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(r, colour);
+    };
+    const QRegion square(0, 0, 10, 10);
+    const QRegion spot(20, 10, 5, 5);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint8_t alpha;
+        QRegion shape;
+    };
+    const Step steps[] = {
+        {"first frame", [&] { paint(square.boundingRect(), Qt::red); }, 255, square},
+        {"faded", [] {}, 100, square},
+        {"other colours", [&] { paint(square.boundingRect(), QColor(0, 0, 90, 90)); }, 100, square},
+        {"written in place", [&] { paint(spot.boundingRect(), QColor(0, 2, 0, 2)); }, 255, square + spot},
+        {"a new surface", [&] { surface = surface.copy(0, 0, 40, 30).convertToFormat(surface.format()); }, 255,
+         square + spot},
+        {"cleared", [&] { surface.fill(Qt::transparent); }, 255, QRegion(-1, -1, 1, 1)},
+        {"smaller",
+         [&] {
+             surface = QImage(20, 20, QImage::Format_ARGB32_Premultiplied);
+             surface.fill(Qt::white);
+         },
+         255, QRegion(0, 0, 20, 20)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        window->Present(surface, step.alpha);
+        EXPECT_TRUE(widget->mask().xored(step.shape).isEmpty());
     }
 }
 

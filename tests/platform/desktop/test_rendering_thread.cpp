@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The desktop's stepping thread on the real clock, alone and behind the
+// The desktop's one stepping thread on the real clock, alone and behind the
 // realtime scheduler.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/realtime_scheduler.h"
@@ -99,6 +102,61 @@ TEST(RenderingThread, PostsBeginStepsAndEndInOrder)
         EXPECT_EQ(recorder->AwaitEnd(), ExpectedPosts(7, 3, c.count, 0xC0FFEE));
         EXPECT_GE(recorder->MsFromFirstToLast(), 0.99 * c.count * c.interval_ms);
     }
+}
+
+// Every sequence and every timed work run on the one stepping thread, not
+// on a thread each; work due at the same time runs in the order given.
+TEST(RenderingThread, SequencesAndTimedWorkShareOneThread)
+{
+    std::mutex lock;
+    std::condition_variable done;
+    std::set<std::thread::id> threads;
+    std::vector<int> timed;
+    int ends = 0;
+    constexpr int Sequences = 8;
+    constexpr int Timed = 6;
+    const auto note = [&](int work) {
+        std::lock_guard guard(lock);
+        threads.insert(std::this_thread::get_id());
+        if (work >= 0) timed.push_back(work);
+        done.notify_all();
+    };
+    for (int n = 0; n < Sequences; ++n) {
+        platform::TRenderingThread::Start(
+            [&](platform::WindowHandle, std::uint32_t wparam, std::uint32_t) {
+                note(-1);
+                if (platform::UnpackRenderParam(wparam).phase == rpEnd) {
+                    std::lock_guard guard(lock);
+                    ++ends;
+                }
+            },
+            1, static_cast<std::uint8_t>(n), 3 + n, static_cast<std::uint16_t>(n), 0);
+    }
+    const auto due = Clock::now() + std::chrono::milliseconds(30);
+    for (int work = 0; work < Timed; ++work) {
+        platform::TRenderingThread::At(due, [&note, work] { note(work); });
+    }
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10),
+                              [&] { return ends == Sequences && timed.size() == std::size_t{Timed}; }));
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(timed, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// Work given while the thread sleeps toward a later post (a sequence's end
+// ten seconds on) runs when it is due, not once the thread wakes for that.
+TEST(RenderingThread, EarlierWorkGivenMeanwhileRunsWhenDue)
+{
+    const auto recorder = std::make_shared<Recorder>();
+    platform::TRenderingThread::Start(recorder->Fn(), 7, 1, 10000, 1, 0);
+    auto ran = std::make_shared<std::promise<Clock::time_point>>();
+    std::future<Clock::time_point> ran_at = ran->get_future();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the thread sleeps toward the end
+    const auto given = Clock::now();
+    platform::TRenderingThread::At(given + std::chrono::milliseconds(20), [ran] { ran->set_value(Clock::now()); });
+    ASSERT_EQ(ran_at.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_GE(ran_at.get() - given, std::chrono::milliseconds(20));
 }
 
 namespace {
