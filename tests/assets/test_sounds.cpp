@@ -48,7 +48,9 @@ TEST(Sounds, EverySoundHasItsFormatAndLength)
         EXPECT_EQ(info->codec, codec) << name;
         EXPECT_EQ(info->rate, rate) << name;
         EXPECT_EQ(info->channels, channels) << name;
-        if (codec == WaveCodec::Pcm) EXPECT_EQ(info->bits, bits) << name;
+        if (codec == WaveCodec::Pcm) {
+            EXPECT_EQ(info->bits, bits) << name;
+        }
         EXPECT_NEAR(SoundLength(name), seconds * 1000.0, seconds * 1000.0 * 0.03) << name;
     }
 }
