@@ -118,6 +118,16 @@ class PlatformWindow : public SurfaceHost {
 public:
     virtual void Move(int x, int y) = 0; // outer top-left on the screen
     virtual QPoint Position() const = 0;
+    // Puts the window at `offset` (window pixels) from the top-left corner
+    // of `anchor`, unless it is there already. Where a window pixel is more
+    // than one device pixel, a desktop may keep the offset in device pixels
+    // from wherever the anchor stands (the window manager may put it on
+    // any device pixel).
+    virtual void MoveBeside(const PlatformWindow& anchor, QPoint offset)
+    {
+        const QPoint at = anchor.Position() + offset;
+        if (Position() != at) Move(at.x(), at.y());
+    }
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() const = 0;

@@ -120,17 +120,12 @@ void TfMain::PlaceSatellites()
     // From the main window's place and the layout alone: a window that the
     // window manager kept on the screen once is back at its offset after
     // the next move.
-    const QPoint home = BoundsRect().topLeft();
-    const auto place = [](platform::PlatformWindow& window, QPoint at) {
-        if (window.Position() != at) window.Move(at.x(), at.y());
-    };
-    if (fDoor) place(fDoor->Window(), home + layout::DoorOffset);
-    if (fHAL) place(fHAL->Window(), home + layout::EyeOffset);
-    if (fDisplay && fDisplay->Position() != home + layout::ConsoleOffset) {
-        fDisplay->Move(home.x() + layout::ConsoleOffset.x(), home.y() + layout::ConsoleOffset.y());
-    }
-    if (fNumberButtons) place(fNumberButtons->Window(), home + layout::PaletteOffset);
-    if (fCommandButtons) place(fCommandButtons->Window(), home + layout::CommandsOffset);
+    const platform::PlatformWindow& home = Window();
+    if (fDoor) fDoor->Window().MoveBeside(home, layout::DoorOffset);
+    if (fHAL) fHAL->Window().MoveBeside(home, layout::EyeOffset);
+    if (fDisplay) fDisplay->Window().MoveBeside(home, layout::ConsoleOffset);
+    if (fNumberButtons) fNumberButtons->Window().MoveBeside(home, layout::PaletteOffset);
+    if (fCommandButtons) fCommandButtons->Window().MoveBeside(home, layout::CommandsOffset);
 }
 
 void TfMain::Moved(QPoint from, QPoint to)

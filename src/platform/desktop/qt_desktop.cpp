@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointF>
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
@@ -389,12 +391,32 @@ public:
     void Move(int x, int y) override
     {
         const QPoint to(x, y);
-        placed_ = to;
-        if (ours_.size() == MaxRecentMoves) {
-            ours_.pop_front();
-        }
-        ours_.push_back({to, std::chrono::steady_clock::now()});
+        Remember(to);
+        native_.reset(); // where Qt puts it
         widget_->move(to);
+    }
+    // Between device pixels that window pixels do not reach (a window
+    // manager's move to an odd device pixel at twice the density) Qt's
+    // places in window pixels may fall a device pixel short: the window is
+    // then moved on the X server in device pixels, from the anchor's place
+    // there.
+    void MoveBeside(const PlatformWindow& anchor, QPoint offset) override
+    {
+        const auto* beside = dynamic_cast<const QtWindow*>(&anchor);
+        xcb_connection_t* connection = X11Connection();
+        const double ratio = PixelRatio();
+        if (ratio == 1 || !beside || !connection || !widget_->isVisible()) {
+            PlatformWindow::MoveBeside(anchor, offset);
+            return;
+        }
+        const QPoint to = anchor.Position() + offset;
+        const QPoint native = beside->NativePosition() + Scaled(offset, ratio);
+        if (Position() == to && NativePosition() == native) return;
+        Remember(to);
+        native_ = native;
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y())};
+        xcb_configure_window(connection, XWindow(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(connection);
     }
     // Where we last put the window: a window manager confirms moves late, and
     // until then Qt reports an older place (a shake would leave it drifted).
@@ -443,6 +465,47 @@ private:
         QPoint to;
         std::chrono::steady_clock::time_point at;
     };
+
+    static xcb_connection_t* X11Connection()
+    {
+        const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        return x11 ? x11->connection() : nullptr;
+    }
+
+    // A place in window pixels in device pixels, as Qt maps it.
+    static QPoint Scaled(QPoint at, double ratio) { return (QPointF(at) * ratio).toPoint(); }
+
+    // The X window now showing the widget (the widget's own id stays that
+    // of the first one when Qt makes it anew).
+    xcb_window_t XWindow() const { return static_cast<xcb_window_t>(widget_->windowHandle()->winId()); }
+
+    // The window's top-left corner on the screen in device pixels.
+    QPoint NativePosition() const { return native_.value_or(Scaled(Position(), PixelRatio())); }
+
+    // The window's top-left corner on the X server, in device pixels; none
+    // off X11 or at one device pixel a window pixel.
+    std::optional<QPoint> ServerPosition() const
+    {
+        xcb_connection_t* connection = X11Connection();
+        if (!connection || PixelRatio() == 1) return std::nullopt;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, XWindow(), root, 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!reply) return std::nullopt;
+        return QPoint(reply->dst_x, reply->dst_y);
+    }
+
+    // Our move to `to`, which the window system is to confirm.
+    void Remember(QPoint to)
+    {
+        placed_ = to;
+        if (ours_.size() == MaxRecentMoves) {
+            ours_.pop_front();
+        }
+        ours_.push_back({to, std::chrono::steady_clock::now()});
+    }
 
     bool Watch(QEvent* event)
     {
@@ -499,6 +562,7 @@ private:
         }
         const QPoint from = *placed_;
         placed_ = now;
+        native_ = ServerPosition();
         Tell([from, now](WindowEvents& events) { events.Moved(from, now); });
     }
 
@@ -509,6 +573,9 @@ private:
     WindowEvents* events_;
     WindowWatcher watcher_;
     std::optional<QPoint> placed_;
+    // Where we or the window manager last put the window in device pixels,
+    // when that is not where Qt maps placed_ to.
+    std::optional<QPoint> native_;
     std::deque<OurMove> ours_;
     std::uint8_t ways_out_ = 0; // WayOut bits
 };
