@@ -190,13 +190,19 @@ void TfNumberButtons::RenderCoverAway(const TRenderMessage& msg)
     }
 }
 
+// The button of a step of the lighting or the switching off, enabled or not.
+void TfNumberButtons::TurnButton(int step, bool enabled)
+{
+    if (TSpeedButton* button = StepButton(*this, step)) {
+        turned_ = step;
+        button->SetEnabled(enabled);
+    }
+}
+
 void TfNumberButtons::RenderLightButtons(const TRenderMessage& msg)
 {
     if (msg.Phase == rpStep) { // one button per step, in creation order
-        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-            turned_ = msg.Step;
-            button->SetEnabled(numbers_wanted_);
-        }
+        TurnButton(msg.Step, numbers_wanted_);
     } else if (msg.Phase == rpEnd) {
         PrintLine(Text("Success"), false);
         PrintLine(Text("DropOrOpen"), true);
@@ -212,10 +218,7 @@ void TfNumberButtons::RenderSwitchOff(const TRenderMessage& msg)
     } else if (msg.Phase == rpBegin) { // one button per step, then the sockets are saved
         Print(Text("DesactivatingControls"), false);
     } else if (msg.Phase == rpStep) {
-        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-            turned_ = msg.Step;
-            button->SetEnabled(false);
-        }
+        TurnButton(msg.Step, false);
     } else if (msg.Phase == rpEnd) {
         Image->Push();
         platform::TheScheduler().Pause(SwitchedOffWait);

@@ -111,6 +111,7 @@ private:
     void RenderSwitchOff(const TRenderMessage& msg);
     void RenderCoverBack(const TRenderMessage& msg);
     void RenderCover(const TRenderMessage& msg);
+    void TurnButton(int step, bool enabled);
     void FinishTransition(TState reached);
     void DrawButton(TSpeedButton& button);
 
