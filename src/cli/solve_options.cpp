@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/solve_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -98,10 +100,10 @@ std::optional<LogicLevel> ParseLevel(const std::string& text)
 
 // The options of the logic engine that cannot go together; empty when all
 // can.
-std::optional<std::string> Conflict(const SolveOptions& options, bool level_given)
+std::optional<std::string> Conflict(const SolveOptions& options)
 {
     if (options.generate == 0) {
-        if (level_given) return "--level needs --generate";
+        if (options.level) return "--level needs --generate";
         if (options.seed) return "--seed needs --generate";
         if (options.symmetric) return "--symmetric needs --generate";
     } else {
@@ -137,6 +139,47 @@ CommandLine Refused(std::string problem)
     return line;
 }
 
+// The options that only switch something on.
+constexpr std::pair<std::string_view, bool SolveOptions::*> Switches[] = {
+    {"--tsv", &SolveOptions::tsv},   {"--lines", &SolveOptions::lines},        {"--count", &SolveOptions::count},
+    {"--fast", &SolveOptions::fast}, {"--rate", &SolveOptions::rate},          {"--explain", &SolveOptions::explain},
+    {"--hint", &SolveOptions::hint}, {"--symmetric", &SolveOptions::symmetric}};
+
+// An option with a value, given as the next argument or joined to the
+// option after `joined` ("--seed=5", "-j4").
+struct ValueOption {
+    std::string_view name;
+    std::string_view joined;
+    const char* wanted;  // what the value must be, said when it is not
+    const char* missing; // what the option wants, said when no value follows
+    // Puts the value into the options; false when it is none the option takes.
+    bool (*take)(const std::string& text, SolveOptions& options);
+};
+
+template <auto Field, auto Parse> bool Take(const std::string& text, SolveOptions& options)
+{
+    const auto value = Parse(text);
+    if (value) options.*Field = *value;
+    return value.has_value();
+}
+
+std::optional<std::uint64_t> ParsePuzzles(const std::string& text)
+{
+    const auto count = ParseWhole(text);
+    return count && *count != 0 ? count : std::nullopt;
+}
+
+constexpr ValueOption ValueOptions[] = {
+    {"--generate", "--generate=", "a whole number of puzzles above 0", "a number of puzzles",
+     Take<&SolveOptions::generate, ParsePuzzles>},
+    {"--level", "--level=", "easy, medium, hard, unfair or extreme", "easy, medium, hard, unfair or extreme",
+     Take<&SolveOptions::level, ParseLevel>},
+    {"--seed", "--seed=", "a whole number from 0 to 18446744073709551615",
+     "a whole number from 0 to 18446744073709551615", Take<&SolveOptions::seed, ParseWhole>},
+    {"--timeout", "--timeout=", "a number of seconds above 0", "a number of seconds",
+     Take<&SolveOptions::timeout, ParseSeconds>},
+    {"-j", "-j", "a whole number above 0", "a number of grids", Take<&SolveOptions::jobs, ParseJobs>}};
+
 } // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args)
@@ -144,91 +187,44 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
     CommandLine line;
     SolveOptions& options = line.options;
     bool in_options = true;
-    bool level_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        // The value of an option, given as the next argument or joined to it.
-        const auto value = [&](const std::string& option, std::size_t joined_at) -> std::optional<std::string> {
-            if (arg != option) {
-                return arg.substr(joined_at);
-            }
-            if (i + 1 < args.size()) {
-                return args[++i];
-            }
-            return std::nullopt;
+        const auto is = [&](const auto& option) { return arg == option.first; };
+        const auto takes_value = [&](const ValueOption& option) {
+            return arg == option.name || arg.starts_with(option.joined);
         };
-        if (in_options && arg == "--") {
+        if (!in_options) {
+            options.files.push_back(arg);
+        } else if (arg == "--") {
             in_options = false;
-        } else if (in_options && arg == "--tsv") {
-            options.tsv = true;
-        } else if (in_options && arg == "--lines") {
-            options.lines = true;
-        } else if (in_options && arg == "--count") {
-            options.count = true;
-        } else if (in_options && arg == "--fast") {
-            options.fast = true;
-        } else if (in_options && arg == "--rate") {
-            options.rate = true;
-        } else if (in_options && arg == "--explain") {
-            options.explain = true;
-        } else if (in_options && arg == "--hint") {
-            options.hint = true;
-        } else if (in_options && arg == "--symmetric") {
-            options.symmetric = true;
-        } else if (in_options && (arg == "--generate" || arg.starts_with("--generate="))) {
-            const auto text = value("--generate", 11);
-            const auto count = text ? ParseWhole(*text) : std::nullopt;
-            if (!count || *count == 0) {
-                return Refused(text ? "--generate wants a whole number of puzzles above 0, not '" + *text + "'"
-                                    : "--generate wants a number of puzzles");
+        } else if (const auto* on = std::find_if(std::begin(Switches), std::end(Switches), is);
+                   on != std::end(Switches)) {
+            options.*on->second = true;
+        } else if (const auto* option = std::find_if(std::begin(ValueOptions), std::end(ValueOptions), takes_value);
+                   option != std::end(ValueOptions)) {
+            std::optional<std::string> text;
+            if (arg != option->name) {
+                text = arg.substr(option->joined.size());
+            } else if (i + 1 < args.size()) {
+                text = args[++i];
             }
-            options.generate = *count;
-        } else if (in_options && (arg == "--level" || arg.starts_with("--level="))) {
-            const auto text = value("--level", 8);
-            const auto level = text ? ParseLevel(*text) : std::nullopt;
-            if (!level) {
-                return Refused(std::string("--level wants easy, medium, hard, unfair or extreme") +
-                               (text ? ", not '" + *text + "'" : std::string()));
+            if (!text || !option->take(*text, options)) {
+                return Refused(std::string(option->name) + " wants " +
+                               (text ? std::string(option->wanted) + ", not '" + *text + "'" : option->missing));
             }
-            options.level = *level;
-            level_given = true;
-        } else if (in_options && (arg == "--seed" || arg.starts_with("--seed="))) {
-            const auto text = value("--seed", 7);
-            const auto seed = text ? ParseWhole(*text) : std::nullopt;
-            if (!seed) {
-                return Refused(std::string("--seed wants a whole number from 0 to 18446744073709551615") +
-                               (text ? ", not '" + *text + "'" : std::string()));
-            }
-            options.seed = *seed;
-        } else if (in_options && (arg == "--help" || arg == "-h")) {
+        } else if (arg == "--help" || arg == "-h") {
             line.action = CommandLine::Action::Help;
             return line;
-        } else if (in_options && arg == "--version") {
+        } else if (arg == "--version") {
             line.action = CommandLine::Action::Version;
             return line;
-        } else if (in_options && (arg == "--timeout" || arg.starts_with("--timeout="))) {
-            const auto text = value("--timeout", 10);
-            const auto seconds = text ? ParseSeconds(*text) : std::nullopt;
-            if (!seconds) {
-                return Refused(text ? "--timeout wants a number of seconds above 0, not '" + *text + "'"
-                                    : "--timeout wants a number of seconds");
-            }
-            options.timeout = *seconds;
-        } else if (in_options && arg.starts_with("-j")) {
-            const auto text = value("-j", 2);
-            const auto jobs = text ? ParseJobs(*text) : std::nullopt;
-            if (!jobs) {
-                return Refused(text ? "-j wants a whole number above 0, not '" + *text + "'"
-                                    : "-j wants a number of grids");
-            }
-            options.jobs = *jobs;
-        } else if (in_options && arg.size() > 1 && arg[0] == '-') {
+        } else if (arg.size() > 1 && arg[0] == '-') {
             return Refused("unknown option " + arg);
         } else {
             options.files.push_back(arg);
         }
     }
-    if (const std::optional<std::string> conflict = Conflict(options, level_given)) {
+    if (const std::optional<std::string> conflict = Conflict(options)) {
         return Refused(*conflict);
     }
     if (options.generate == 0 && options.files.empty()) {

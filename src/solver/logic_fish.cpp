@@ -45,18 +45,6 @@ std::uint16_t CrossLines(CellSet cells, bool rows)
     return lines;
 }
 
-template <typename Visit> bool Choose(std::uint16_t items, int n, Visit&& visit, std::uint16_t chosen = 0)
-{
-    if (n == 0) return visit(chosen);
-    for (std::uint16_t rest = items; DigitCount(rest) >= n; rest &= static_cast<std::uint16_t>(rest - 1)) {
-        const std::uint16_t bit = static_cast<std::uint16_t>(rest & -rest);
-        if (Choose(static_cast<std::uint16_t>(rest & ~bit), n - 1, visit, static_cast<std::uint16_t>(chosen | bit))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const char* FishName(int n)
 {
     return n == 2 ? "X-Wing" : n == 3 ? "Swordfish" : "Jellyfish";
@@ -141,7 +129,7 @@ struct FishSearch {
                 const auto extra = static_cast<std::uint16_t>(cross_lines & ~body);
                 if (DigitCount(extra) < missing) continue;
                 const int b = rows ? base_block * 3 + cross_block : cross_block * 3 + base_block;
-                const bool hit = Choose(extra, missing, [&](std::uint16_t added) {
+                const bool hit = ChooseBits(extra, missing, [&](std::uint16_t added) {
                     const auto lines = static_cast<std::uint16_t>(body | added);
                     // Fins, and a cell of the box outside the base to take.
                     if ((in_base[base_block] & ~lines) == 0 || (off_base[base_block] & lines & cross_lines) == 0) {

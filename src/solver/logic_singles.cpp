@@ -136,21 +136,6 @@ std::optional<LogicStep> Claiming(const CandidateGrid& grid, const LogicContext&
     return std::nullopt;
 }
 
-// Calls visit(chosen mask) for every choice of n of the items (bits of
-// `items`, up to 9) in ascending order of their lowest bits, until it returns
-// true.
-template <typename Visit> bool Choose(std::uint16_t items, int n, Visit&& visit, std::uint16_t chosen = 0)
-{
-    if (n == 0) return visit(chosen);
-    for (std::uint16_t rest = items; DigitCount(rest) >= n; rest &= static_cast<std::uint16_t>(rest - 1)) {
-        const std::uint16_t bit = static_cast<std::uint16_t>(rest & -rest);
-        if (Choose(static_cast<std::uint16_t>(rest & ~bit), n - 1, visit, static_cast<std::uint16_t>(chosen | bit))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 const char* SubsetName(int n)
 {
     return n == 2 ? "pair" : n == 3 ? "triple" : "quad";
@@ -170,7 +155,7 @@ std::optional<LogicStep> NakedSubset(Technique technique, int n, const Candidate
             if (count >= 2 && count <= n) eligible = static_cast<std::uint16_t>(eligible | 1u << k);
         }
         if (DigitCount(open) <= n) continue;
-        Choose(eligible, n, [&](std::uint16_t chosen) {
+        ChooseBits(eligible, n, [&](std::uint16_t chosen) {
             std::uint16_t digits = 0;
             CellSet cells;
             for (int k = 0; k < 9; ++k) {
@@ -209,7 +194,7 @@ std::optional<LogicStep> HiddenSubset(Technique technique, int n, const Candidat
             const int count = (grid.CellsOf(d) & house).Count();
             if (count >= 2 && count <= n) eligible = static_cast<std::uint16_t>(eligible | 1u << d);
         }
-        Choose(eligible, n, [&](std::uint16_t digits) {
+        ChooseBits(eligible, n, [&](std::uint16_t digits) {
             CellSet cells;
             for (int d = 1; d <= 9; ++d) {
                 if ((digits >> d & 1) != 0) cells |= grid.CellsOf(d) & house;

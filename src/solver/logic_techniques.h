@@ -50,3 +50,19 @@ LogicStep MakeStep(Technique technique, CellSet cells, std::uint16_t digits);
 void AddEliminations(LogicStep& step, CellSet cells, int digit);
 // "r1c2, r3c4 lose 5" style: the eliminations as a text, grouped by digit.
 std::string EliminationText(const LogicStep& step);
+
+// Calls visit(chosen mask) for every choice of n of the items (bits of
+// `items`, up to 9) in ascending order of their lowest bits, until it returns
+// true; whether one did.
+template <typename Visit> bool ChooseBits(std::uint16_t items, int n, Visit&& visit, std::uint16_t chosen = 0)
+{
+    if (n == 0) return visit(chosen);
+    for (std::uint16_t rest = items; DigitCount(rest) >= n; rest &= static_cast<std::uint16_t>(rest - 1)) {
+        const std::uint16_t bit = static_cast<std::uint16_t>(rest & -rest);
+        if (ChooseBits(static_cast<std::uint16_t>(rest & ~bit), n - 1, visit,
+                       static_cast<std::uint16_t>(chosen | bit))) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -272,8 +272,7 @@ private:
     void DropOnCell(int col, int row, std::uint8_t number, bool record);
     // Undo and redo: the grid brought to the change's `before` or `after`
     // through the steps of the change itself.
-    void UndoChange();
-    void RedoChange();
+    void StepHistory(bool back);
     void BringGridTo(const GridHistory::Change& change, const GridDigits& target);
     // A whole grid drawn as Open draws it, the selection left alone.
     void DrawWholeGrid(const GridDigits& digits);

@@ -81,9 +81,9 @@ void TfMain::FormKeyDown(const platform::KeyEvent& key)
     }
     keyboard_in_use_ = true;
     if (undo) {
-        UndoChange();
+        StepHistory(true);
     } else if (redo) {
-        RedoChange();
+        StepHistory(false);
     } else if (digit) {
         TypeNumber(static_cast<int>(key.character - U'0'));
     } else if (clear) {
@@ -137,24 +137,16 @@ void TfMain::ShowKeys()
 
 // ----------------------------------------------------------- undo and redo
 
-void TfMain::UndoChange()
+// Undoes (back) or redoes the last change, or says there is none.
+void TfMain::StepHistory(bool back)
 {
-    if (const std::optional<GridHistory::Change> change = history_.Undo()) {
-        BringGridTo(*change, change->before);
-        if (change->kind == GridHistory::Kind::Grid) console::PrintLine(Text("GridUndone"));
-    } else {
-        console::PrintLine(Text("NothingToUndo"));
+    const std::optional<GridHistory::Change> change = back ? history_.Undo() : history_.Redo();
+    if (!change) {
+        console::PrintLine(Text(back ? "NothingToUndo" : "NothingToRedo"));
+        return;
     }
-}
-
-void TfMain::RedoChange()
-{
-    if (const std::optional<GridHistory::Change> change = history_.Redo()) {
-        BringGridTo(*change, change->after);
-        if (change->kind == GridHistory::Kind::Grid) console::PrintLine(Text("GridRedone"));
-    } else {
-        console::PrintLine(Text("NothingToRedo"));
-    }
+    BringGridTo(*change, back ? change->before : change->after);
+    if (change->kind == GridHistory::Kind::Grid) console::PrintLine(Text(back ? "GridUndone" : "GridRedone"));
 }
 
 void TfMain::BringGridTo(const GridHistory::Change& change, const GridDigits& target)

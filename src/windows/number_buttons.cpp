@@ -177,26 +177,43 @@ void TfNumberButtons::RenderUncover(const TRenderMessage& msg)
     }
 }
 
+int TfNumberButtons::CoverWidth() const
+{
+    return BitmapRect(*NumberCover).width();
+}
+
+// The translucent cover squeezed into the first `width` pixels from the
+// left edge.
+void TfNumberButtons::DrawTransCover(int width, TDrawMode mode)
+{
+    Image->Draw(NumberTransCover.get(), Rect(0, 0, CoverWidth(), ClientHeight), Rect(0, 0, width, ClientHeight), mode,
+                255);
+}
+
 void TfNumberButtons::RenderCoverAway(const TRenderMessage& msg)
 {
     if (msg.Phase == rpBegin) { // translucent cover squeezed towards the left edge
         PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
     } else if (msg.Phase == rpStep) {
-        const int cover_width = BitmapRect(*NumberCover).width();
-        Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
-                    Rect(0, 0, RampDown(msg, cover_width), ClientHeight), dmClearAll, 255);
+        DrawTransCover(RampDown(msg, CoverWidth()), dmClearAll);
     } else if (msg.Phase == rpEnd) {
         StartRendering(SequenceOf(idLightButtons));
+    }
+}
+
+// The button of a step of the lighting or the switching off, enabled or not.
+void TfNumberButtons::TurnButton(int step, bool enabled)
+{
+    if (TSpeedButton* button = StepButton(*this, step)) {
+        turned_ = step;
+        button->SetEnabled(enabled);
     }
 }
 
 void TfNumberButtons::RenderLightButtons(const TRenderMessage& msg)
 {
     if (msg.Phase == rpStep) { // one button per step, in creation order
-        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-            turned_ = msg.Step;
-            button->SetEnabled(numbers_wanted_);
-        }
+        TurnButton(msg.Step, numbers_wanted_);
     } else if (msg.Phase == rpEnd) {
         PrintLine(Text("Success"), false);
         PrintLine(Text("DropOrOpen"), true);
@@ -212,10 +229,7 @@ void TfNumberButtons::RenderSwitchOff(const TRenderMessage& msg)
     } else if (msg.Phase == rpBegin) { // one button per step, then the sockets are saved
         Print(Text("DesactivatingControls"), false);
     } else if (msg.Phase == rpStep) {
-        if (TSpeedButton* button = StepButton(*this, msg.Step)) {
-            turned_ = msg.Step;
-            button->SetEnabled(false);
-        }
+        TurnButton(msg.Step, false);
     } else if (msg.Phase == rpEnd) {
         Image->Push();
         platform::TheScheduler().Pause(SwitchedOffWait);
@@ -228,9 +242,7 @@ void TfNumberButtons::RenderCoverBack(const TRenderMessage& msg)
     if (msg.Phase == rpBegin) { // translucent cover grows from the left edge
         PlayEffect(idPlainSound, "SLIDEDOOR", 1.0);
     } else if (msg.Phase == rpStep) {
-        const int cover_width = BitmapRect(*NumberCover).width();
-        Image->Draw(NumberTransCover.get(), Rect(0, 0, cover_width, ClientHeight),
-                    Rect(0, 0, RampUp(msg, cover_width), ClientHeight), dmClearRect, 255);
+        DrawTransCover(RampUp(msg, CoverWidth()), dmClearRect);
     } else if (msg.Phase == rpEnd) {
         platform::TheScheduler().Pause(CoverWait);
         StartRendering(SequenceOf(idCover));

@@ -111,6 +111,9 @@ private:
     void RenderSwitchOff(const TRenderMessage& msg);
     void RenderCoverBack(const TRenderMessage& msg);
     void RenderCover(const TRenderMessage& msg);
+    void TurnButton(int step, bool enabled);
+    int CoverWidth() const;
+    void DrawTransCover(int width, TDrawMode mode);
     void FinishTransition(TState reached);
     void DrawButton(TSpeedButton& button);
 

@@ -174,6 +174,23 @@ struct Started {
     }
 };
 
+// A collection solved with one job, then with several (and a timeout that
+// never fires): the same status and the same bytes but for the seconds.
+// `engine` and `format` are options that end in a space; `last` is in the
+// output of the last puzzle.
+void ExpectTheSameWhateverTheJobs(const std::string& engine, const std::string& format, const std::string& inputs,
+                                  const std::string& last)
+{
+    const SolveRun one = Solve(engine + "--lines -j 1 " + format + inputs);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.out.find(last), std::string::npos) << "every puzzle is printed";
+    for (const std::string options : {"-j 4 ", "-j 3 --timeout 60 "}) {
+        const SolveRun run = Solve(engine + "--lines " + options + format + inputs);
+        EXPECT_EQ(run.status, one.status) << options << format;
+        EXPECT_TRUE(Masked(run.out) == Masked(one.out)) << options << format;
+    }
+}
+
 } // namespace
 
 TEST(VantrelSolve, PrintsOneTabSeparatedLinePerFile)
@@ -512,14 +529,7 @@ TEST(VantrelSolve, GivesTheSameBytesOfACollectionWhateverTheJobs)
         }
     }
     for (const std::string format : {"--tsv ", ""}) {
-        const SolveRun one = Solve("--lines -j 1 " + format + p("many"));
-        EXPECT_EQ(one.status, 1);
-        EXPECT_NE(one.out.find(p("many") + ":5050"), std::string::npos) << "every puzzle is printed";
-        for (const std::string options : {"-j 4 ", "-j 3 --timeout 60 "}) {
-            const SolveRun run = Solve("--lines " + options + format + p("many"));
-            EXPECT_EQ(run.status, one.status) << options << format;
-            EXPECT_TRUE(Masked(run.out) == Masked(one.out)) << options << format;
-        }
+        ExpectTheSameWhateverTheJobs("", format, p("many"), p("many") + ":5050");
     }
 }
 
@@ -679,14 +689,7 @@ TEST(VantrelSolveFast, GivesTheSameBytesOfACollectionWhateverTheJobs)
     }
     for (const std::string format : {"--tsv --count ", ""}) {
         const std::string inputs = p("many") + " " + p("nope") + " - < " + p("many");
-        const SolveRun one = Solve("--fast --lines -j 1 " + format + inputs);
-        EXPECT_EQ(one.status, 1);
-        EXPECT_NE(one.out.find("-:12120"), std::string::npos) << "every puzzle is printed";
-        for (const std::string options : {"-j 4 ", "-j 3 --timeout 60 "}) {
-            const SolveRun run = Solve("--fast --lines " + options + format + inputs);
-            EXPECT_EQ(run.status, one.status) << options << format;
-            EXPECT_TRUE(Masked(run.out) == Masked(one.out)) << options << format;
-        }
+        ExpectTheSameWhateverTheJobs("--fast ", format, inputs, "-:12120");
     }
 }
 

@@ -22,16 +22,7 @@ grid=$files/given.txt
 printf '%s\r\n' 530070000 600195000 098000060 800060003 400803001 700020006 060000280 000419005 000080079 >"$grid"
 
 # The stage's pictures of the console opened and of the grid opened.
-cat >"$E2E_WORK/story.txt" <<END
-until-quiet 20000
-click fMain bPlay
-until-quiet 30000
-shot $E2E_WORK/ref-open.png
-open-file $grid
-click fCommandButtons bLoad
-until-quiet 30000
-shot $E2E_WORK/ref-loaded.png
-END
+e2e_story_loaded "$grid" >"$E2E_WORK/story.txt"
 e2e_stage_refs "$stage"
 
 ds_start

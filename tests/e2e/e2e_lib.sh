@@ -185,6 +185,28 @@ e2e_window_place() {
   xdotool getwindowgeometry "$1" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }'
 }
 
+# The six windows and their offsets from the main window's top-left, as
+# src/windows/layout.h places them: "NAME DX DY" a line.
+E2E_WINDOWS="fMain 0 0
+fHAL 420 -50
+fDoor 86 54
+fDisplay 420 190
+fNumberButtons 56 404
+fCommandButtons 420 324"
+
+# e2e_placed X Y: whether all six windows stand where they belong around a
+# main window at X, Y (for e2e_poll or ds_wait_for).
+e2e_placed() {
+  local name dx dy want got
+  while read -r name dx dy; do
+    want="$(($1 + dx)) $(($2 + dy))"
+    got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
+    E2E_MSG="$name at '$got', wanted $want"
+    [ "$got" = "$want" ] || return 1
+  done <<<"$E2E_WINDOWS"
+  E2E_MSG="all six windows around ($1, $2)"
+}
+
 # Clicks at a point of the screen.
 e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
 e2e_double_click() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 120 1; }
@@ -199,6 +221,27 @@ e2e_stage_refs() {
     e2e_fail "vantrel-stage could not run the story: $(cat "$E2E_WORK/story.out")"
   local f
   for f in "$E2E_WORK"/ref-*.png; do mv "$f" "${f%.png}.ref"; done
+}
+
+# e2e_story_opened [--poweron]: the head of a story, on standard output:
+# the console powered on (shot as ref-poweron with --poweron), PLAY clicked,
+# and the console open, shot as ref-open.
+e2e_story_opened() {
+  echo "until-quiet 20000"
+  if [ "${1:-}" = --poweron ]; then echo "shot $E2E_WORK/ref-poweron.png"; fi
+  echo "click fMain bPlay"
+  echo "until-quiet 30000"
+  echo "shot $E2E_WORK/ref-open.png"
+}
+
+# e2e_story_loaded GRID: the story of e2e_story_opened, then the grid file
+# GRID opened with Load, shot as ref-loaded.
+e2e_story_loaded() {
+  e2e_story_opened
+  echo "open-file $1"
+  echo "click fCommandButtons bLoad"
+  echo "until-quiet 30000"
+  echo "shot $E2E_WORK/ref-loaded.png"
 }
 
 # The reference picture NAME.

@@ -21,16 +21,7 @@ grid=$E2E_WORK/endless.txt
 printf '%s\r\n' 000000001 000000002 000000003 000000004 000000005 000000006 000000007 000000008 900000000 >"$grid"
 
 # The stage's pictures of the console opened and of the grid loaded.
-cat >"$E2E_WORK/story.txt" <<END
-until-quiet 20000
-click fMain bPlay
-until-quiet 30000
-shot $E2E_WORK/ref-open.png
-open-file $grid
-click fCommandButtons bLoad
-until-quiet 30000
-shot $E2E_WORK/ref-loaded.png
-END
+e2e_story_loaded "$grid" >"$E2E_WORK/story.txt"
 e2e_stage_refs "$stage"
 
 ds_start

@@ -24,16 +24,14 @@ E2E_NAME=sound_server E2E_ARTIFACTS=$3
 
 # The stage's pictures of the console at rest after power-on, with the door
 # open, and closed again.
-cat >"$E2E_WORK/story.txt" <<EOF
-until-quiet 20000
-shot $E2E_WORK/ref-poweron.png
-click fMain bPlay
-until-quiet 30000
-shot $E2E_WORK/ref-open.png
+{
+  e2e_story_opened --poweron
+  cat <<EOF
 click fMain bPlay
 until-quiet 30000
 shot $E2E_WORK/ref-closed.png
 EOF
+} >"$E2E_WORK/story.txt"
 e2e_stage_refs "$stage"
 
 ds_start

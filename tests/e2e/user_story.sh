@@ -20,12 +20,9 @@ sound=${4:-}
 . "$(dirname "$0")/e2e_lib.sh"
 
 # Reference pictures of the same user story under the simulated clock.
-cat >"$E2E_WORK/story.txt" <<EOF
-until-quiet 20000
-shot $E2E_WORK/ref-poweron.png
-click fMain bPlay
-until-quiet 30000
-shot $E2E_WORK/ref-open.png
+{
+  e2e_story_opened --poweron
+  cat <<EOF
 click fNumberButtons bNb5
 click fMain cell 0 0
 until-quiet 30000
@@ -35,6 +32,7 @@ until-quiet 30000
 shot $E2E_WORK/ref-solved.png
 console
 EOF
+} >"$E2E_WORK/story.txt"
 e2e_stage_refs "$stage"
 grep -q 'SetValues count : 457' "$E2E_WORK/story.out" || e2e_fail "the stage's story did not solve the grid"
 
@@ -50,18 +48,7 @@ console_line() { echo "228x13+$((L + 420))+$((T + 190 + 4 + 13 * $1))"; }
 eye_lit() { e2e_is_colour $((L + 420 + 92)) $((T - 50 + 112)) 'r > 150 && g < 90 && b < 90'; }
 
 # Windows where they belong: main window centred, the others around it.
-placed() {
-  local name want got
-  for entry in "fMain 0 0" "fHAL 420 -50" "fDoor 86 54" "fDisplay 420 190" "fNumberButtons 56 404" "fCommandButtons 420 324"; do
-    read -r name dx dy <<<"$entry"
-    want="$((L + dx)) $((T + dy))"
-    got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
-    E2E_MSG="$name at '$got', wanted $want"
-    [ "$got" = "$want" ] || return 1
-  done
-  E2E_MSG="all six windows in place"
-}
-ds_wait_for 20 placed || e2e_fail "windows not in place: $E2E_MSG"
+ds_wait_for 20 e2e_placed $L $T || e2e_fail "windows not in place: $E2E_MSG"
 e2e_log "ok: windows in place"
 
 powered_on() {
@@ -128,7 +115,7 @@ e2e_log "ok: ended with status 0"
 if [ "$sound" = --no-sound ]; then
   # Quick: a few steps a sequence, and the console rests as it did.
   e2e_launch "$vantrel" --quick
-  ds_wait_for 20 placed || e2e_fail "quick: windows not in place: $E2E_MSG"
+  ds_wait_for 20 e2e_placed $L $T || e2e_fail "quick: windows not in place: $E2E_MSG"
   e2e_poll 40 quick-power-on powered_on
   e2e_click $((L + 40)) $((T + 163))
   e2e_poll 60 quick-door-open opened

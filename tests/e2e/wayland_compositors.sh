@@ -24,34 +24,8 @@ E2E_NAME=wayland_compositors E2E_ARTIFACTS=$3
 . "$(dirname "$0")/e2e_lib.sh"
 
 # The console's texts at PLAY's end, from the stage.
-cat >"$E2E_WORK/story.txt" <<EOF
-until-quiet 20000
-click fMain bPlay
-until-quiet 30000
-shot $E2E_WORK/ref-open.png
-EOF
+e2e_story_opened >"$E2E_WORK/story.txt"
 e2e_stage_refs "$stage"
-
-# The six windows and their offsets from the main window's top-left, as
-# src/windows/layout.h places them.
-windows="fMain 0 0
-fHAL 420 -50
-fDoor 86 54
-fDisplay 420 190
-fNumberButtons 56 404
-fCommandButtons 420 324"
-
-# placed X Y: all six windows where they belong around a main window at X, Y.
-placed() {
-  local name dx dy want got
-  while read -r name dx dy; do
-    want="$(($1 + dx)) $(($2 + dy))"
-    got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
-    E2E_MSG="$name at '$got', wanted $want"
-    [ "$got" = "$want" ] || return 1
-  done <<<"$windows"
-  E2E_MSG="all six windows around ($1, $2)"
-}
 
 # shoot NAME WINDOW: the window's own pixels, kept as NAME (and as
 # $E2E_SHOT for the checks).
@@ -213,7 +187,7 @@ log_wm() {
 # On a compositor that places X windows where they ask to be.
 console_holds() {
   e2e_launch "$vantrel"
-  check "started, the windows in place" 20 placed $L $T
+  check "started, the windows in place" 20 e2e_placed $L $T
   log_wm
   # Translucent: every window drawn by the program has an alpha channel
   # (the teletype is opaque).
@@ -229,14 +203,14 @@ console_holds() {
   local main x=$((L - 150)) y=$((T + 90))
   main=$(e2e_window fMain)
   xdotool windowmove "$main" $x $y
-  check "the console follows the main window's move" 10 placed $x $y
+  check "the console follows the main window's move" 10 e2e_placed $x $y
 
   wmctrl -i -c "$main"
   ended "the compositor's close (_NET_CLOSE_WINDOW)"
   no_word_on_placement
 
   e2e_launch "$vantrel"
-  check "started again" 20 placed $L $T
+  check "started again" 20 e2e_placed $L $T
   check "power-on again" 40 eye_lit
   e2e_double_click $((L + 420 + 112)) $((T - 50 + 112))
   ended "the eye's double click"

@@ -15,30 +15,9 @@ E2E_NAME=window_manager E2E_ARTIFACTS=$2
 ds_start --no-sound
 e2e_log "desktop $DISPLAY ready"
 
-# The six windows and their offsets from the main window's top-left, as
-# src/windows/layout.h places them.
-windows="fMain 0 0
-fHAL 420 -50
-fDoor 86 54
-fDisplay 420 190
-fNumberButtons 56 404
-fCommandButtons 420 324"
-
-# placed X Y: all six windows where they belong around a main window at X, Y.
-placed() {
-  local name dx dy want got
-  while read -r name dx dy; do
-    want="$(($1 + dx)) $(($2 + dy))"
-    got=$(e2e_window_place "$(e2e_window "$name")" 2>/dev/null || true)
-    E2E_MSG="$name at '$got', wanted $want"
-    [ "$got" = "$want" ] || return 1
-  done <<<"$windows"
-  E2E_MSG="all six windows around ($1, $2)"
-}
-
 # wait_placed X Y WHAT
 wait_placed() {
-  ds_wait_for 10 placed "$1" "$2" || { e2e_shot; e2e_keep "$3"; e2e_fail "$3: $E2E_MSG"; }
+  ds_wait_for 10 e2e_placed "$1" "$2" || { e2e_shot; e2e_keep "$3"; e2e_fail "$3: $E2E_MSG"; }
   e2e_shot
   e2e_keep "$3"
   e2e_log "ok: $3 ($E2E_MSG)"
@@ -77,7 +56,7 @@ while read -r name _; do
     e2e_fail "$name: titled $title"
   [ "$(xprop -id "$id" WM_CLASS | cut -d= -f2)" = "$main_class" ] || e2e_fail "$name: class $(xprop -id "$id" WM_CLASS)"
   [[ "$(xprop -id "$id" _NET_WM_ICON)" == *"Icon (16 x 16)"* ]] || e2e_fail "$name: no 16 x 16 icon"
-done <<<"$windows"
+done <<<"$E2E_WINDOWS"
 [ -z "$(xdotool search --name '^f[A-Z]' 2>/dev/null)" ] || e2e_fail "a window is titled with an internal name"
 e2e_log "ok: all six windows titled Vantrel, class$main_class, with the icon"
 
@@ -185,7 +164,7 @@ for step in 1 2 3 4 5; do xdotool mousemove --sync $((px + 20 * step)) $((py + 1
 sleep 1
 e2e_shot
 e2e_keep late-click
-placed $x $y || e2e_fail "the console followed the pointer after a click handled late: $E2E_MSG"
+e2e_placed $x $y || e2e_fail "the console followed the pointer after a click handled late: $E2E_MSG"
 e2e_log "ok: a click handled after its release started no move"
 
 # Alt+F4 on the main window ends the program at once.

@@ -89,6 +89,34 @@ Reference ExpectAsTheReference(const TSudoku& model)
     return counted;
 }
 
+// Checks each grid against the reference; how many have `solutions`
+// solutions (0, 1 or 2 for several).
+template <std::size_t N> int CountAsTheReference(const char* const (&puzzles)[N], int solutions)
+{
+    int found = 0;
+    for (const char* puzzle : puzzles) {
+        TSudoku model;
+        if (!Place(model, puzzle)) {
+            ADD_FAILURE() << "cannot place " << puzzle;
+            continue;
+        }
+        found += ExpectAsTheReference(model).solutions == solutions ? 1 : 0;
+    }
+    return found;
+}
+
+// A grid without a completion: the solve fails after `placements`
+// placements and leaves the model as it was.
+void ExpectUnsolvedAsItWas(const std::string& givens, std::int64_t placements, const std::string& what)
+{
+    TSudoku model;
+    ASSERT_TRUE(Place(model, givens)) << what;
+    const std::string before = Snapshot(model);
+    EXPECT_FALSE(model.Solve()) << what;
+    EXPECT_EQ(model.SetCount, placements) << what;
+    EXPECT_EQ(Snapshot(model), before) << what;
+}
+
 int ThreadNice()
 {
     return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
@@ -145,12 +173,7 @@ TEST(Solve, UnsolvableGridsAreLeftAsTheyWere)
                             "........8" +
                                 std::string(18, '.'),
                             1, "a 9 tried in column 7, nothing left for column 8"}}) {
-        TSudoku model;
-        ASSERT_TRUE(Place(model, givens)) << what;
-        const std::string before = Snapshot(model);
-        EXPECT_FALSE(model.Solve()) << what;
-        EXPECT_EQ(model.SetCount, placements) << what;
-        EXPECT_EQ(Snapshot(model), before) << what;
+        ExpectUnsolvedAsItWas(givens, placements, what);
     }
 }
 
@@ -212,13 +235,7 @@ TEST(Solve, AgreesWithTheDigitByDigitSearchWhereItRemembersRows)
         ".....32..7................518.7...42..74..5.83..1..7..8.361.47..4.23.............",
         ".....5.......38.9..4.6......254..8...........8.91...6....86..39...9526.8.....3...",
     };
-    int unsolvable = 0;
-    for (const char* puzzle : puzzles) {
-        TSudoku model;
-        ASSERT_TRUE(Place(model, puzzle)) << puzzle;
-        unsolvable += ExpectAsTheReference(model).solutions == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(unsolvable, 3);
+    EXPECT_EQ(CountAsTheReference(puzzles, 0), 3) << "unsolvable";
 }
 
 TEST(Solve, AgreesWithTheDigitByDigitSearchWhereRowsEndAtOnce)
@@ -235,13 +252,7 @@ TEST(Solve, AgreesWithTheDigitByDigitSearchWhereRowsEndAtOnce)
         ".4....2.............2.38..42698534715.8271........6.....4.......5..........6..3.5",
         "..........142..8..7........4..31.........8...8527941361..6.2.4.........2.6.......",
     };
-    int several = 0;
-    for (const char* puzzle : puzzles) {
-        TSudoku model;
-        ASSERT_TRUE(Place(model, puzzle)) << puzzle;
-        several += ExpectAsTheReference(model).solutions == 2 ? 1 : 0;
-    }
-    EXPECT_EQ(several, 1);
+    EXPECT_EQ(CountAsTheReference(puzzles, 2), 1) << "of several solutions";
 }
 
 TEST(Solve, BoxesWhereADigitCanGoNowhereKeepTheirCounts)
@@ -260,14 +271,7 @@ TEST(Solve, BoxesWhereADigitCanGoNowhereKeepTheirCounts)
         {"......3.....3.....27.........3...................................................", 10'502'196},
         {"......5......5......6...............5..................5.........................", 93'127'069},
     };
-    for (const auto& [givens, placements] : cases) {
-        TSudoku model;
-        ASSERT_TRUE(Place(model, givens)) << givens;
-        const std::string before = Snapshot(model);
-        EXPECT_FALSE(model.Solve()) << givens;
-        EXPECT_EQ(model.SetCount, placements) << givens;
-        EXPECT_EQ(Snapshot(model), before) << givens;
-    }
+    for (const auto& [givens, placements] : cases) ExpectUnsolvedAsItWas(givens, placements, givens);
 }
 
 TEST(Solve, LeavesThePriorityAsItWas)
