@@ -234,6 +234,20 @@ std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
     return ForRatio(DecodePngToBmp(*bytes, source), Name, source);
 }
 
+void LoadPngsToBmps(std::initializer_list<NamedBitmap> bitmaps)
+{
+    for (const NamedBitmap& named : bitmaps) {
+        named.bitmap = LoadPngToBmp(named.name);
+    }
+}
+
+void ReleaseBitmaps(std::initializer_list<std::reference_wrapper<std::unique_ptr<Bitmap32>>> bitmaps)
+{
+    for (std::unique_ptr<Bitmap32>& bitmap : bitmaps) {
+        bitmap.reset();
+    }
+}
+
 std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::string& Name)
 {
     // Premultiplied in place: the decoded pixels become the bitmap's, with

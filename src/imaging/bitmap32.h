@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QSize>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,15 @@ std::unique_ptr<Bitmap32> NewBitmap32(std::int32_t Width, std::int32_t Height);
 // Throws EAssertion when there is no such resource, EInvalidImage when it
 // does not decode.
 std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name);
+
+// A window's images: each loaded by LoadPngToBmp in the order given, and
+// let go together.
+struct NamedBitmap {
+    std::unique_ptr<Bitmap32>& bitmap;
+    const char* name;
+};
+void LoadPngsToBmps(std::initializer_list<NamedBitmap> bitmaps);
+void ReleaseBitmaps(std::initializer_list<std::reference_wrapper<std::unique_ptr<Bitmap32>>> bitmaps);
 
 // The same from PNG bytes in memory, which LoadPngToBmp decodes in place;
 // Name only labels the EInvalidImage message.

@@ -41,22 +41,18 @@ TfCommandButtons::TfCommandButtons()
 void TfCommandButtons::FormCreate()
 {
     TfLayeredForm::FormCreate();
-    CommandBtnBk = LoadPngToBmp("COMMAND_BTN_BK");
-    SquareBtn = LoadPngToBmp("SQUARE_BTN");
-    SquareRedBtn = LoadPngToBmp("SQUARE_RED_BTN");
-    SquareOrangeBtn = LoadPngToBmp("SQUARE_ORANGE_BTN");
-    SquareGreenBtn = LoadPngToBmp("SQUARE_GREEN_BTN");
+    LoadPngsToBmps({{CommandBtnBk, "COMMAND_BTN_BK"},
+                    {SquareBtn, "SQUARE_BTN"},
+                    {SquareRedBtn, "SQUARE_RED_BTN"},
+                    {SquareOrangeBtn, "SQUARE_ORANGE_BTN"},
+                    {SquareGreenBtn, "SQUARE_GREEN_BTN"}});
     Image->SetBackground(*CommandBtnBk);
     StartRendering(SequenceOf(idStartUp));
 }
 
 void TfCommandButtons::FormDestroy()
 {
-    CommandBtnBk.reset();
-    SquareBtn.reset();
-    SquareRedBtn.reset();
-    SquareOrangeBtn.reset();
-    SquareGreenBtn.reset();
+    ReleaseBitmaps({CommandBtnBk, SquareBtn, SquareRedBtn, SquareOrangeBtn, SquareGreenBtn});
     TfLayeredForm::FormDestroy();
 }
 

@@ -29,20 +29,15 @@ void TfDoor::FormCreate()
 {
     TfLayeredForm::FormCreate();
     Opened = false;
-    DoorFrame = LoadPngToBmp("DOOR_FRAME");
-    DoorLight = LoadPngToBmp("DOOR_LIGHT");
-    DoorRedLight = LoadPngToBmp("DOOR_RED_LIGHT");
-    Door = LoadPngToBmp("DOOR");
+    LoadPngsToBmps(
+        {{DoorFrame, "DOOR_FRAME"}, {DoorLight, "DOOR_LIGHT"}, {DoorRedLight, "DOOR_RED_LIGHT"}, {Door, "DOOR"}});
     Image->SetBackground(*DoorFrame);
     StartRendering(SequenceOf(idStartUp));
 }
 
 void TfDoor::FormDestroy()
 {
-    DoorFrame.reset();
-    DoorLight.reset();
-    DoorRedLight.reset();
-    Door.reset();
+    ReleaseBitmaps({DoorFrame, DoorLight, DoorRedLight, Door});
     TfLayeredForm::FormDestroy();
 }
 

@@ -28,10 +28,7 @@ TfHAL::TfHAL() : TfLayeredForm(QStringLiteral("fHAL"), {ClientWidth, ClientHeigh
 void TfHAL::FormCreate()
 {
     TfLayeredForm::FormCreate();
-    Hal = LoadPngToBmp("HAL");
-    HalTalking = LoadPngToBmp("HAL_TALKING");
-    HalOff = LoadPngToBmp("HAL_OFF");
-    Star = LoadPngToBmp("STAR");
+    LoadPngsToBmps({{Hal, "HAL"}, {HalTalking, "HAL_TALKING"}, {HalOff, "HAL_OFF"}, {Star, "STAR"}});
     // The lit panel is the background; the eye starts dark over it.
     Image->SetBackground(*Hal);
     Image->DrawBitmap(*HalOff, dmOver, 255);
@@ -40,10 +37,7 @@ void TfHAL::FormCreate()
 
 void TfHAL::FormDestroy()
 {
-    Hal.reset();
-    HalTalking.reset();
-    HalOff.reset();
-    Star.reset();
+    ReleaseBitmaps({Hal, HalTalking, HalOff, Star});
     TfLayeredForm::FormDestroy();
 }
 

@@ -54,10 +54,10 @@ void TfMain::FormCreate()
     TfLayeredForm::FormCreate();
     PlayEffect(idPlainSound, "STARTUP", 1.0);
     sudoku_ = std::make_unique<TSudoku>();
-    background_ = LoadPngToBmp("BACKGROUND");
-    round_button_ = LoadPngToBmp("ROUND_BUTTON");
-    round_purple_ = LoadPngToBmp("ROUND_PURPLE");
-    round_purple_shade_ = LoadPngToBmp("ROUND_PURPLE_SHADE");
+    LoadPngsToBmps({{background_, "BACKGROUND"},
+                    {round_button_, "ROUND_BUTTON"},
+                    {round_purple_, "ROUND_PURPLE"},
+                    {round_purple_shade_, "ROUND_PURPLE_SHADE"}});
     cell_marker_ = MakeCellMarker(QSize(Grid.DefaultColWidth, Grid.DefaultRowHeight));
     Image->SetBackground(*background_);
 }
@@ -65,11 +65,7 @@ void TfMain::FormCreate()
 void TfMain::FormDestroy()
 {
     sudoku_.reset();
-    background_.reset();
-    round_button_.reset();
-    round_purple_.reset();
-    round_purple_shade_.reset();
-    cell_marker_.reset();
+    ReleaseBitmaps({background_, round_button_, round_purple_, round_purple_shade_, cell_marker_});
     TfLayeredForm::FormDestroy();
 }
 

@@ -47,11 +47,11 @@ TfNumberButtons::TfNumberButtons()
 void TfNumberButtons::FormCreate()
 {
     TfLayeredForm::FormCreate();
-    NumberBtnBk = LoadPngToBmp("NUMBER_BTN_BK");
-    RoundButton = LoadPngToBmp("ROUND_BUTTON");
-    RoundBlue = LoadPngToBmp("ROUND_BLUE");
-    NumberCover = LoadPngToBmp("NUMBER_COVER");
-    NumberTransCover = LoadPngToBmp("NUMBER_TRANS_COVER");
+    LoadPngsToBmps({{NumberBtnBk, "NUMBER_BTN_BK"},
+                    {RoundButton, "ROUND_BUTTON"},
+                    {RoundBlue, "ROUND_BLUE"},
+                    {NumberCover, "NUMBER_COVER"},
+                    {NumberTransCover, "NUMBER_TRANS_COVER"}});
     Image->SetBackground(*NumberBtnBk);
     Image->Update();
     StartRendering(SequenceOf(idStartUp));
@@ -59,11 +59,7 @@ void TfNumberButtons::FormCreate()
 
 void TfNumberButtons::FormDestroy()
 {
-    NumberBtnBk.reset();
-    RoundButton.reset();
-    RoundBlue.reset();
-    NumberCover.reset();
-    NumberTransCover.reset();
+    ReleaseBitmaps({NumberBtnBk, RoundButton, RoundBlue, NumberCover, NumberTransCover});
     TfLayeredForm::FormDestroy();
 }
 
