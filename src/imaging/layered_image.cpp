@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <cstring>
+#include <functional>
 
 #include "imaging/blend.h"
 #include "platform/assertion.h"
@@ -43,9 +44,11 @@ void BlendOver(Bitmap32& target, const Bitmap32& source, const QRect& src, const
 // put it, so the Surface is written once and the pixels are BlendOver's.
 // False, with nothing done, for any other draw: scaled, of another pixel
 // format, of the Surface onto itself, blending nothing, or a reset to a
-// Background that does not cover it.
+// Background that does not cover it. Writing hears of the rectangle
+// written, and whether its old pixels are read, before any pixel is.
 bool ResetAndBlend(Bitmap32& surface, const Bitmap32& background, const Bitmap32& source, const QRect& src,
-                   const QRect& dst, TDrawMode mode, std::uint8_t alpha)
+                   const QRect& dst, TDrawMode mode, std::uint8_t alpha,
+                   const std::function<void(const QRect&, bool)>& writing)
 {
     const QRect target = IntersectRect(dst, surface.rect());
     if (alpha == 0 || target.isEmpty() || src.size() != dst.size() || !RectInside(src, source.rect()) ||
@@ -61,6 +64,7 @@ bool ResetAndBlend(Bitmap32& surface, const Bitmap32& background, const Bitmap32
     const int count = target.width();
     const int dx = src.left() - dst.left();
     const int dy = src.top() - dst.top();
+    writing(mode == dmClearAll ? surface.rect() : target, reset);
     auto pixels = [](const Bitmap32& bitmap, int x, int y) {
         return reinterpret_cast<const std::uint32_t*>(bitmap.constScanLine(y)) + x;
     };
@@ -130,6 +134,7 @@ void TLayeredImage::ClearRect(const QRect& Rect, bool Commit)
     // exactly the Background's pixels, so copy them. A Background that does
     // not cover r blends nothing and leaves the zeros.
     const bool covered = RectInside(r, background_->rect());
+    Writing(r, true);
     const std::size_t bytes = r.isEmpty() ? 0 : std::size_t(r.width()) * 4;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         uchar* row = surface_->scanLine(y) + std::size_t(r.left()) * 4;
@@ -155,7 +160,8 @@ void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRe
 {
     const QRect src = Bitmap != nullptr ? ToDevice(SrcRect, Bitmap->devicePixelRatio()) : SrcRect;
     const QRect dst = ToDevice(DstRect, ratio_);
-    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, src, dst, Mode, Alpha)) {
+    const auto writing = [this](const QRect& written, bool overwrites) { Writing(written, overwrites); };
+    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, src, dst, Mode, Alpha, writing)) {
         blend_.SourceConstantAlpha = Opacity;
         return;
     }
@@ -170,6 +176,8 @@ void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRe
     // A shared copy, so that drawing the Surface onto itself reads the pixels
     // from before the draw (the painter detaches the Surface).
     const Bitmap32 source = *Bitmap;
+    // The painter may round a scaled edge either way: one pixel more.
+    Writing(IntersectRect(dst.adjusted(-1, -1, 1, 1), surface_->rect()), false);
     BlendOver(*surface_, source, src, dst, Alpha);
     blend_.SourceConstantAlpha = Opacity;
 }
@@ -183,6 +191,37 @@ void TLayeredImage::DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint
 void TLayeredImage::Update()
 {
     form_->Present(*surface_, blend_.SourceConstantAlpha);
+    shown_ = true;
+}
+
+void TLayeredImage::Writing(const QRect& Rect, bool Overwrites)
+{
+    if (Rect.isEmpty()) {
+        return;
+    }
+    if (shown_) {
+        shown_ = false;
+        // Held elsewhere, the pixels would be copied whole at the first
+        // write: they stay as they are, shown, and the spare buffer becomes
+        // the Surface.
+        if (!surface_->isDetached()) {
+            if (spare_.isNull()) {
+                spare_ = Bitmap32(surface_->size(), Bitmap32Format);
+                spare_.setDevicePixelRatio(ratio_);
+                spare_lag_ = surface_->rect();
+            }
+            surface_->swap(spare_);
+            if (!spare_lag_.isEmpty() && !(Overwrites && Rect.contains(spare_lag_))) {
+                const std::size_t at = std::size_t(spare_lag_.left()) * 4;
+                const std::size_t bytes = std::size_t(spare_lag_.width()) * 4;
+                for (int y = spare_lag_.top(); y <= spare_lag_.bottom(); ++y) {
+                    std::memcpy(surface_->scanLine(y) + at, spare_.constScanLine(y) + at, bytes);
+                }
+            }
+            spare_lag_ = QRect();
+        }
+    }
+    spare_lag_ |= Rect;
 }
 
 void TLayeredImage::Push()

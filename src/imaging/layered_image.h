@@ -67,6 +67,8 @@ public:
 
     platform::SurfaceHost* Form() const { return form_; }
     const Bitmap32& Background() const { return *background_; }
+    // The same object for the image's life; its pixels may move to another
+    // buffer at each Draw after an Update (take a copy to keep a frame).
     const Bitmap32& Surface() const { return *surface_; }
     // The window's size in its own pixels; the Surface and the Background
     // have PixelRatio() times as many (DevicePixelSize), and every
@@ -83,11 +85,21 @@ public:
     std::uint8_t Opacity = 255;
 
 private:
+    // Called before the Surface's Rect (device pixels) is written. A Surface
+    // the window still holds from Update takes the spare buffer's pixels,
+    // brought up to date first over what they lag unless Overwrites (Rect's
+    // old pixels are not read) and Rect covers all of that: the window keeps
+    // the frame it shows and no frame is copied whole.
+    void Writing(const QRect& Rect, bool Overwrites);
+
     platform::SurfaceHost* form_;
     QSize size_;
     double ratio_ = 1.0;
     std::unique_ptr<Bitmap32> background_;
     std::unique_ptr<Bitmap32> surface_;
+    Bitmap32 spare_;                               // the buffer of the frame before, or null until needed
+    QRect spare_lag_;                              // bounds where spare_ differs from surface_, device pixels
+    bool shown_ = false;                           // surface_ was presented and not written since
     std::vector<std::unique_ptr<Bitmap32>> stack_; // saved backgrounds, top at the back
     TBlendFunction blend_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,29 @@ public:
 
 private:
     QSize size_;
+};
+
+// Records as RecordingHost does at a pixel ratio and, when Sharing, keeps
+// the last frame as the desktop's window does: a shared image, not a copy.
+class SharingHost : public RecordingHost {
+public:
+    SharingHost(QSize size, double ratio, bool sharing) : RecordingHost(size), ratio_(ratio), sharing_(sharing) { }
+    double PixelRatio() const override { return ratio_; }
+    void Present(const QImage& surface, std::uint8_t constant_alpha) override
+    {
+        RecordingHost::Present(surface, constant_alpha);
+        if (sharing_) {
+            shown = surface;
+            buffers.insert(surface.cacheKey() >> 32); // a copy would bring a new one
+        }
+    }
+
+    QImage shown;
+    std::set<qint64> buffers;
+
+private:
+    double ratio_;
+    bool sharing_;
 };
 
 // Pixels as premultiplied 0xAARRGGBB.
@@ -493,4 +517,67 @@ TEST(TLayeredImage, DestroyFreesTheSavedBackgrounds)
     image->Pop();
     image.reset();
     EXPECT_EQ(host.frames.size(), 1u);
+}
+
+TEST(TLayeredImage, AWindowHoldingTheFrameItShowsSeesEveryFrameAsIfCopied)
+{
+    const auto paint = Filled(3, 2, kPaint);
+    const auto glass = Filled(4, 4, 0x80402010u);
+    // New buffers: the spare one at the first write after the first frame,
+    // and a copy when the Surface is drawn onto itself after a reset (its
+    // pixels are read as they are written).
+    struct Step {
+        const char* what;
+        std::function<void(TLayeredImage&)> run;
+        std::size_t new_buffers = 0;
+    };
+    const std::vector<Step> steps = {
+        {"a background", [](TLayeredImage& i) { i.SetBackground(*Coordinates(10, 8)); }, 1},
+        {"over", [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(1, 1, 4, 3), dmOver, 255); }},
+        {"elsewhere, translucent",
+         [&](TLayeredImage& i) { i.Draw(glass.get(), Rect(0, 0, 4, 4), Rect(5, 2, 9, 6), dmOver, 128); }},
+        {"nothing", [](TLayeredImage&) {}},
+        {"a cleared rectangle", [](TLayeredImage& i) { i.ClearRect(Rect(2, 2, 6, 5), false); }},
+        {"pushed, then over",
+         [&](TLayeredImage& i) {
+             i.Push();
+             i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(6, 5, 9, 7), dmClearRect, 200);
+         }},
+        {"itself over itself",
+         [](TLayeredImage& i) { i.Draw(&i.Surface(), Rect(0, 0, 4, 4), Rect(4, 3, 8, 7), dmOver, 200); }},
+        {"itself, reset first",
+         [](TLayeredImage& i) { i.Draw(&i.Surface(), Rect(1, 0, 5, 3), Rect(0, 4, 4, 7), dmClearRect, 255); }, 1},
+        {"popped, cleared",
+         [](TLayeredImage& i) {
+             i.Pop();
+             i.ClearRect(Rect(0, 0, 5, 4), false);
+         }},
+        {"all reset",
+         [&](TLayeredImage& i) { i.Draw(glass.get(), Rect(0, 0, 4, 4), Rect(3, 1, 7, 5), dmClearAll, 255); }},
+        {"stretched", [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(0, 3, 7, 8), dmOver, 255); }},
+        {"faded",
+         [](TLayeredImage& i) {
+             i.Opacity = 90;
+             i.ClearRect(Rect(8, 0, 10, 2), false);
+         }},
+    };
+    for (double ratio : {1.0, 1.5}) {
+        SCOPED_TRACE(ratio);
+        SharingHost copying(QSize(10, 8), ratio, false);
+        SharingHost sharing(QSize(10, 8), ratio, true);
+        TLayeredImage alone(&copying, true);
+        TLayeredImage held(&sharing, true);
+        for (const auto& [what, step, new_buffers] : steps) {
+            const std::size_t buffers = sharing.buffers.size();
+            step(alone);
+            step(held);
+            EXPECT_EQ(held.Surface(), alone.Surface()) << what;
+            EXPECT_EQ(sharing.shown, sharing.frames.back().image) << what << ": the frame shown stays as presented";
+            alone.Update();
+            held.Update();
+            EXPECT_EQ(sharing.frames.back().image, copying.frames.back().image) << what;
+            EXPECT_EQ(sharing.buffers.size(), buffers + new_buffers) << what << ": two buffers in turn, no copies";
+        }
+        EXPECT_EQ(sharing.frames.size(), copying.frames.size());
+    }
 }
