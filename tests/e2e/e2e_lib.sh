@@ -71,6 +71,14 @@ e2e_cleanup() {
 rm -rf "$E2E_ARTIFACTS"
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
+# Under set -e a command that fails ends the script without a word of its
+# own: say which one, and where (not from inside a command substitution,
+# whose status the caller may mean to test).
+if [[ $- == *e* ]]; then
+  set -E
+  trap 'e2e_status=$?; [ "$BASH_SUBSHELL" = 0 ] &&
+    echo "[$E2E_NAME] FAILED: status $e2e_status of \"$BASH_COMMAND\" (${BASH_SOURCE[0]##*/}, line $LINENO)" >&2' ERR
+fi
 
 # A screenshot worth keeping, in the work folder (copied out on failure).
 e2e_keep() {
