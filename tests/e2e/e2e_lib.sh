@@ -154,6 +154,17 @@ e2e_wait_exit() {
   done
 }
 
+# e2e_ended WHAT: the program ended with status 0 within 10 s and left no
+# window (an error report, a message box, would have kept it up).
+e2e_ended() {
+  e2e_wait_exit 10
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT (wanted 0 within 10 s)"
+  local left
+  left=$(e2e_program_windows | wc -l)
+  [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
+  e2e_log "ok: $1 ended the program with status 0, no window left"
+}
+
 # The window id of a shown window of the program by its internal name
 # (fMain, fHAL, ...: the window's role, since every title is the program's
 # name), or of another window by its title.

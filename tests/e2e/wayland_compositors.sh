@@ -57,15 +57,8 @@ check() {
   e2e_log "ok: $compositor: $what ($E2E_MSG)"
 }
 
-# ended WHAT: the program ended with status 0 and left no window.
-ended() {
-  e2e_wait_exit 10
-  [ "$E2E_EXIT" = 0 ] || e2e_fail "$compositor: $1: status $E2E_EXIT (wanted 0 within 10 s)"
-  local left
-  left=$(e2e_program_windows | wc -l)
-  [ "$left" -eq 0 ] || e2e_fail "$compositor: $1: $left windows of the program left"
-  e2e_log "ok: $compositor: $1 ended the program with status 0, no window left"
-}
+# ended WHAT: as e2e_ended, each line naming the compositor.
+ended() { e2e_ended "$compositor: $1"; }
 
 no_word_on_placement() {
   ! grep -q 'does not place windows' "$E2E_APP_LOG" ||

@@ -34,17 +34,6 @@ start() {
   e2e_poll 40 power-on eye_lit_at $L $T
 }
 
-# ended WHAT: the program ended with status 0 and left no window (an error
-# report, a message box, would have kept it up).
-ended() {
-  e2e_wait_exit 10
-  [ "$E2E_EXIT" = 0 ] || e2e_fail "$1: status $E2E_EXIT (wanted 0 within 10 s)"
-  local left
-  left=$(e2e_program_windows | wc -l)
-  [ "$left" -eq 0 ] || e2e_fail "$1: $left windows of the program left"
-  e2e_log "ok: $1 ended the program with status 0, no window left"
-}
-
 start
 
 # Window lists name every window after the program, with its class and icon.
@@ -169,17 +158,17 @@ e2e_log "ok: a click handled after its release started no move"
 
 # Alt+F4 on the main window ends the program at once.
 xdotool windowactivate --sync "$main" key alt+F4
-ended "Alt+F4"
+e2e_ended "Alt+F4"
 
 # SIGTERM while OFF's first second holds the program in a pause.
 start
 e2e_click $((L + 40)) $((T + 39))
 sleep 0.4
 kill -TERM "$E2E_APP_PID"
-ended "SIGTERM during the power-off"
+e2e_ended "SIGTERM during the power-off"
 
 # SIGINT during the power-on.
 e2e_launch "$vantrel"
 wait_placed $L $T started-again
 kill -INT "$E2E_APP_PID"
-ended "SIGINT during the power-on"
+e2e_ended "SIGINT during the power-on"
