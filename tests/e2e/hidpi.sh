@@ -89,8 +89,11 @@ run() {
   export QT_SCALE_FACTOR=$R
   e2e_launch "$vantrel"
   ds_wait_for 20 main_place >/dev/null || e2e_fail "no main window at $R"
-  read -r MX MY <<<"$(main_place)"
-  wait_placed "$MX" "$MY" started
+  # The window manager may place the main window after it is first mapped
+  # (at 0, 0 for a moment under a slow build): each try measures it again.
+  placed_at_main() { read -r MX MY <<<"$(main_place)" && placed "$MX" "$MY"; }
+  ds_wait_for 10 placed_at_main || { e2e_shot; e2e_keep started; e2e_fail "started at $R: $E2E_MSG"; }
+  e2e_log "ok: started at $R ($E2E_MSG)"
   eye_lit() { read -r x y <<<"$(at fHAL 92 112)" && e2e_is_colour "$x" "$y" 'r > 150 && g < 90 && b < 90'; }
   e2e_poll 40 "power-on-$R" eye_lit
   read -r x y <<<"$(at fMain 40 163)"
