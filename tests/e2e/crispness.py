@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# How blocky a picture is: the share (percent) of its 2x2 blocks, aligned on
-# its even pixels, whose four pixels are all the same colour. A picture
-# doubled pixel by pixel is all such blocks; one drawn at its own resolution
-# has edges, gradients and lines that cut through them.
+# How blocky a picture is: the share (percent) of its rows and columns that
+# repeat the one before, pixel for pixel. A picture enlarged pixel by pixel
+# repeats lines in the share the enlargement adds (half of them at 2, a third
+# at 1.5); one drawn at its own resolution has edges, gradients and curves
+# that change from each line to the next.
 #   convert PICTURE ppm:- | crispness.py
 import sys
+
 
 
 def read_ppm(data):
@@ -31,23 +33,14 @@ def read_ppm(data):
 
 def main():
     width, height, pixels = read_ppm(sys.stdin.buffer.read())
+    if width < 2 or height < 2:
+        sys.exit("crispness.py: the picture is smaller than two lines")
     stride = 3 * width
-    blocks = same = 0
-    for y in range(0, height - 1, 2):
-        top = y * stride
-        bottom = top + stride
-        for x in range(0, 3 * (width - 1), 6):
-            a = pixels[top + x : top + x + 3]
-            blocks += 1
-            if (
-                a == pixels[top + x + 3 : top + x + 6]
-                and a == pixels[bottom + x : bottom + x + 3]
-                and a == pixels[bottom + x + 3 : bottom + x + 6]
-            ):
-                same += 1
-    if blocks == 0:
-        sys.exit("crispness.py: the picture is smaller than a block")
-    print(f"{100.0 * same / blocks:.1f}")
+    rows = [pixels[y * stride : (y + 1) * stride] for y in range(height)]
+    columns = [b"".join(row[3 * x : 3 * x + 3] for row in rows) for x in range(width)]
+    repeated = sum(rows[i] == rows[i - 1] for i in range(1, height))
+    repeated += sum(columns[i] == columns[i - 1] for i in range(1, width))
+    print(f"{100.0 * repeated / (height - 1 + width - 1):.1f}")
 
 
 main()

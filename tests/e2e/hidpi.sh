@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program at device pixel ratio 2 (QT_SCALE_FACTOR) on a
+# The real program at device pixel ratios 1.5 and 2 (QT_SCALE_FACTOR) on a
 # 2560x2048 X server under openbox: every window exactly its layout size
 # times the ratio in device pixels; the eye and the palette's digits drawn
-# at the device's resolution, not doubled from the 1x art (compared with
-# the 1x screenshot doubled pixel by pixel); and the satellites at their
+# at the device's resolution, not enlarged from the 1x art (compared with
+# the 1x screenshot enlarged pixel by pixel); and the satellites at their
 # offsets times the ratio, in device pixels, also after the window manager
 # moved the main window to an odd device pixel.
 #   hidpi.sh VANTREL ARTIFACTS_DIR
@@ -116,18 +116,17 @@ run 1
 while read -r area; do crop $area; done <<<"$areas"
 stop
 
-# At 1.5 the door comes out 464x494 device pixels, not 465x495 (Qt maps
-# the window's geometry from window pixels corner by corner): not yet here.
-for ratio in 2; do
+for ratio in 1.5 2; do
   run $ratio
   while read -r name dx dy w h; do
     crop "$name" "$dx" "$dy" "$w" "$h"
     real=$(convert "$E2E_WORK/$name-$R.png" -depth 8 ppm:- | "$crispness")
-    doubled=$(convert "$E2E_WORK/$name-1.png" -sample "$(device 100)%" -depth 8 ppm:- | "$crispness")
-    E2E_MSG="$name at $R: $real% of its 2x2 blocks one colour; the 1x doubled: $doubled%"
-    # Measured: 30% (the eye) and 17% (the digits) at 2, 100% doubled.
-    awk -v d="$doubled" 'BEGIN { exit !(d >= 98) }' || e2e_fail "the doubled 1x picture is not blocky"
-    awk -v r="$real" 'BEGIN { exit !(r <= 60) }' || e2e_fail "$name looks doubled from the 1x art"
+    enlarged=$(convert "$E2E_WORK/$name-1.png" -sample "$(device 100)%" -depth 8 ppm:- | "$crispness")
+    E2E_MSG="$name at $R: $real% of its lines repeat the one before; the 1x enlarged: $enlarged%"
+    # Measured: the eye 0%, the digits 6 to 8% (blank lines between them) at
+    # 1.5 and 2; enlarged 33 to 38% at 1.5 and 50 to 53% at 2.
+    awk -v d="$enlarged" 'BEGIN { exit !(d >= 30) }' || e2e_fail "the enlarged 1x picture is not blocky"
+    awk -v r="$real" 'BEGIN { exit !(r <= 15) }' || e2e_fail "$name looks enlarged from the 1x art"
     e2e_log "ok: $E2E_MSG"
   done <<<"$areas"
 

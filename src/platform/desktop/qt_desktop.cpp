@@ -20,12 +20,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
@@ -394,6 +396,7 @@ public:
         Remember(to);
         native_.reset(); // where Qt puts it
         widget_->move(to);
+        if (widget_->isVisible()) FitNativeSize();
     }
     // Between device pixels that window pixels do not reach (a window
     // manager's move to an odd device pixel at twice the density) Qt's
@@ -414,8 +417,14 @@ public:
         if (Position() == to && NativePosition() == native) return;
         Remember(to);
         native_ = native;
-        const std::uint32_t place[] = {static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y())};
-        xcb_configure_window(connection, XWindow(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        const QSize size = NativeSize();
+        const std::uint32_t geometry[] = {static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y()),
+                                          static_cast<std::uint32_t>(size.width()),
+                                          static_cast<std::uint32_t>(size.height())};
+        xcb_configure_window(connection, XWindow(),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
         xcb_flush(connection);
     }
     // Where we last put the window: a window manager confirms moves late, and
@@ -428,6 +437,7 @@ public:
         // Again on the X window now shown: one made before (for its
         // stay-on-top) does not get the role set earlier.
         widget_->setWindowRole(name_);
+        FitNativeSize();
     }
     void Hide() override { widget_->hide(); }
     bool IsVisible() const override { return widget_->isVisible(); }
@@ -478,6 +488,45 @@ private:
     // The X window now showing the widget (the widget's own id stays that
     // of the first one when Qt makes it anew).
     xcb_window_t XWindow() const { return static_cast<xcb_window_t>(widget_->windowHandle()->winId()); }
+
+    // The window's size in device pixels: its size in window pixels times
+    // the ratio, as its surface is drawn. Qt maps a window's corners, not
+    // its size, so at 1.5 a window at an odd place comes out a device pixel
+    // short in each direction (and its last row and column undrawn).
+    QSize NativeSize() const { return (QSizeF(OuterSize()) * PixelRatio()).toSize(); }
+    // Qt also asks the window manager for sizes in steps of one window pixel
+    // in device pixels, rounded (2 at 1.5): openbox then takes a device
+    // pixel off an odd size. The size hints Qt has just written are given
+    // again without the step, and the window its size in device pixels.
+    void FitNativeSize()
+    {
+        xcb_connection_t* connection = X11Connection();
+        if (!connection || PixelRatio() == 1 || !widget_->windowHandle()) return;
+        const QSize size = NativeSize();
+        const xcb_window_t window = XWindow();
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> hints(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                    XCB_ATOM_WM_SIZE_HINTS, 0, SizeHintsFields),
+                                   nullptr),
+            &std::free);
+        if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= int(SizeHintsFields * 4)) {
+            std::array<std::uint32_t, SizeHintsFields> fields;
+            std::memcpy(fields.data(), xcb_get_property_value(hints.get()), sizeof fields);
+            enum : std::uint32_t { MinSize = 16, MaxSize = 32, ResizeStep = 64 };
+            fields[0] = (fields[0] & ~ResizeStep) | MinSize | MaxSize;
+            fields[5] = fields[7] = static_cast<std::uint32_t>(size.width());  // minimum and maximum width
+            fields[6] = fields[8] = static_cast<std::uint32_t>(size.height()); // and height
+            fields[9] = fields[10] = 1;                                        // the step
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, SizeHintsFields, fields.data());
+        }
+        const std::uint32_t extent[] = {static_cast<std::uint32_t>(size.width()),
+                                        static_cast<std::uint32_t>(size.height())};
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, extent);
+        xcb_flush(connection);
+    }
+    static constexpr std::uint32_t SizeHintsFields = 18; // of WM_SIZE_HINTS
 
     // The window's top-left corner on the screen in device pixels.
     QPoint NativePosition() const { return native_.value_or(Scaled(Position(), PixelRatio())); }
