@@ -37,6 +37,10 @@ struct Choreography {
     // The steps and interval a sequence runs with, asked for with `count`
     // and `interval`: those themselves unless quick.
     TStepTiming Timing(TPace pace, std::uint8_t count, std::uint32_t interval) const;
+    // How long a pause between two phases of the show lasts, asked for as
+    // `ms`: a fifth of it quick, so that nobody waits on a still picture.
+    std::uint32_t Wait(std::uint32_t ms) const { return Quick ? ms / QuickWaitShare : ms; }
+    static constexpr std::uint32_t QuickWaitShare = 5;
     // The main window shakes with a drop's explosion.
     bool Shakes() const { return !Quick; }
 };

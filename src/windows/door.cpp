@@ -4,6 +4,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "imaging/rect.h"
+#include "render/choreography.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
 
@@ -106,7 +107,7 @@ void TfDoor::RenderOpen(const TRenderMessage& msg)
         Print(Text("OpeningPad"), false);
         Image->Push();
     } else if (msg.Phase == rpStep) {
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
         StartRendering(SequenceOf(idOpenRedOn));
     }
 }
@@ -141,7 +142,7 @@ void TfDoor::RenderLightOn(const TRenderMessage& msg)
         Image->DrawBitmap(*DoorLight, dmClearAll, static_cast<std::uint8_t>(RampUp(msg, 255)));
     } else if (msg.Phase == rpEnd) {
         Image->Pop();
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
         StartRendering(SequenceOf(idSlideOpen));
     }
 }
@@ -180,7 +181,7 @@ void TfDoor::RenderSlideClosed(const TRenderMessage& msg)
     } else if (msg.Phase == rpStep) {
         DrawSlidingDoor(RampDown(msg, Travel()));
     } else if (msg.Phase == rpEnd) {
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
         StartRendering(SequenceOf(idLightOff));
     }
 }

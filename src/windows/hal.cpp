@@ -4,6 +4,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "platform/desktop.h"
+#include "render/choreography.h"
 #include "sound/effects.h"
 #include "windows/forms.h"
 #include "windows/main_form.h"
@@ -130,7 +131,7 @@ void TfHAL::RenderDaisy(const TRenderMessage& msg)
         const auto interval = static_cast<std::uint32_t>(SoundLength("DAISY") / FadeSteps);
         StartRendering(idEyeFade, FadeSteps, 0, interval);
     } else if (msg.Phase == rpSoundEnd) {
-        platform::TheScheduler().Pause(StarWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(StarWait));
         StartRendering(SequenceOf(idStarIn));
     }
 }
@@ -178,7 +179,7 @@ void TfHAL::RenderStarOut(const TRenderMessage& msg)
     if (msg.Phase == rpStep) {
         Image->Opacity = static_cast<std::uint8_t>(RampDown(msg, 255));
     } else if (msg.Phase == rpEnd) {
-        platform::TheScheduler().Pause(StarWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(StarWait));
         platform::TheDesktop().Quit();
     }
 }

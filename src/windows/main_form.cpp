@@ -9,6 +9,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "imaging/rect.h"
+#include "render/choreography.h"
 #include "windows/cell_marker.h"
 #include "windows/command_buttons.h"
 #include "windows/door.h"
@@ -217,7 +218,7 @@ void TfMain::RenderDoorOpened(const TRenderMessage& msg) // wait, then activate 
     if (msg.Phase == rpCue) {
         StartRendering(SequenceOf(idDoorOpened));
     } else if (msg.Phase == rpBegin) {
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
     } else if (msg.Phase == rpStep) {
         PostRender(fNumberButtons, TfNumberButtons::idUncover, 0);
         PostRender(fCommandButtons, TfCommandButtons::idLightButtons, 0);
@@ -239,7 +240,7 @@ void TfMain::RenderControlsOff(const TRenderMessage& msg) // wait, then close th
     if (msg.Phase == rpCue) {
         StartRendering(SequenceOf(idControlsOff));
     } else if (msg.Phase == rpBegin) {
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
     } else if (msg.Phase == rpStep) {
         PostRender(fDoor, TfDoor::idClose, 0);
     }
@@ -251,7 +252,7 @@ void TfMain::RenderPowerOff(const TRenderMessage& msg)
         StartRendering(SequenceOf(idPowerOff));
     } else if (msg.Phase == rpBegin) {
         PlayEffect(idPlainSound, "SHUTDOWN", 1.0);
-        platform::TheScheduler().Pause(PhaseWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(PhaseWait));
     } else if (msg.Phase == rpStep) {
         PostRender(fHAL, TfHAL::idStopDave, 0);
         if (fDoor && fDoor->Opened) PostRender(this, idClose, 0);

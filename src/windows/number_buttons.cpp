@@ -6,6 +6,7 @@
 #include "console/display.h"
 #include "console/texts.h"
 #include "imaging/rect.h"
+#include "render/choreography.h"
 #include "windows/main_form.h"
 #include "windows/panel_buttons.h"
 
@@ -168,7 +169,7 @@ void TfNumberButtons::RenderUncover(const TRenderMessage& msg)
         Image->DrawBitmap(*NumberCover, dmClearAll, RampDown(msg, 255));
         Image->DrawBitmap(*NumberTransCover, dmOver, RampUp(msg, 255));
     } else if (msg.Phase == rpEnd) {
-        platform::TheScheduler().Pause(CoverWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(CoverWait));
         StartRendering(SequenceOf(idCoverAway));
     }
 }
@@ -228,7 +229,7 @@ void TfNumberButtons::RenderSwitchOff(const TRenderMessage& msg)
         TurnButton(msg.Step, false);
     } else if (msg.Phase == rpEnd) {
         Image->Push();
-        platform::TheScheduler().Pause(SwitchedOffWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(SwitchedOffWait));
         StartRendering(SequenceOf(idCoverBack));
     }
 }
@@ -240,7 +241,7 @@ void TfNumberButtons::RenderCoverBack(const TRenderMessage& msg)
     } else if (msg.Phase == rpStep) {
         DrawTransCover(RampUp(msg, CoverWidth()), dmClearRect);
     } else if (msg.Phase == rpEnd) {
-        platform::TheScheduler().Pause(CoverWait);
+        platform::TheScheduler().Pause(TheChoreography().Wait(CoverWait));
         StartRendering(SequenceOf(idCover));
     }
 }

@@ -289,11 +289,13 @@ TEST_F(QuickMode, KeepsEverySoundAndNeverShakesTheMainWindow)
 
 TEST_F(QuickMode, WhatAPersonWaitsForIsShorter)
 {
-    // The start, the opening, the drop and the reveal take at most half as
-    // long; switching off still ends with the song, a little sooner.
+    // The start, the opening, the drop and the reveal take at most a third
+    // as long, the pauses between phases included (measured: 0.2 s, 2.4 s,
+    // 0.4 s and 0.7 s against 4 s, 11.5 s, 1.4 s and 11.1 s); switching off
+    // still ends with the song, a little sooner.
     for (std::size_t i = 0; i + 1 < quick_->rests.size(); ++i) {
         SCOPED_TRACE(quick_->rests[i].action);
-        EXPECT_LE(quick_->rests[i].took * 2, tabled_->rests[i].took)
+        EXPECT_LE(quick_->rests[i].took * 3, tabled_->rests[i].took)
             << quick_->rests[i].took << " against " << tabled_->rests[i].took;
     }
     EXPECT_LT(quick_->rests.back().took, tabled_->rests.back().took);
