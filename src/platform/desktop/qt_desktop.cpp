@@ -418,13 +418,12 @@ public:
         Remember(to);
         native_ = native;
         const QSize size = NativeSize();
-        const std::uint32_t geometry[] = {static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y()),
-                                          static_cast<std::uint32_t>(size.width()),
-                                          static_cast<std::uint32_t>(size.height())};
-        xcb_configure_window(connection, XWindow(),
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             geometry);
+        const std::uint32_t geometry[] = {
+            static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y()),
+            static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+        xcb_configure_window(
+            connection, XWindow(),
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
         xcb_flush(connection);
     }
     // Where we last put the window: a window manager confirms moves late, and
