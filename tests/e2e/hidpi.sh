@@ -130,8 +130,9 @@ for ratio in 1.5 2; do
     e2e_log "ok: $E2E_MSG"
   done <<<"$areas"
 
-  # The window manager moves the main window to odd device pixels and back.
-  for to in "1003 301" "$MX $MY"; do
+  # The window manager moves the main window to odd device pixels, then by
+  # one device pixel (no change of its place in window pixels), and back.
+  for to in "1003 301" "1004 302" "$MX $MY"; do
     read -r x y <<<"$to"
     xdotool windowmove "$(e2e_window fMain)" "$x" "$y"
     wait_placed "$x" "$y" "moved to ($x, $y)"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/qt_desktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -357,20 +358,44 @@ private:
     std::function<bool(QEvent*)> filter_;
 };
 
+// Hands the X server's reports of windows' geometry (ConfigureNotify) to a
+// window, before Qt reads them.
+class ConfigureWatcher : public QAbstractNativeEventFilter {
+public:
+    explicit ConfigureWatcher(std::function<void(const xcb_configure_notify_event_t&)> seen)
+        : seen_(std::move(seen)) { }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~SentByAClient) == XCB_CONFIGURE_NOTIFY) {
+            seen_(*static_cast<const xcb_configure_notify_event_t*>(message));
+        }
+        return false;
+    }
+    static constexpr std::uint8_t SentByAClient = 0x80; // the window manager's reports in screen coordinates
+
+private:
+    std::function<void(const xcb_configure_notify_event_t&)> seen_;
+};
+
 class QtWindow : public PlatformWindow {
 public:
     QtWindow(const QString& name, QWidget* widget, LayeredWidget* layered, bool owned, WindowEvents* events)
         : name_(name), widget_(widget), layered_(layered), owned_(owned), events_(events),
-          watcher_([this](QEvent* event) { return Watch(event); })
+          watcher_([this](QEvent* event) { return Watch(event); }),
+          configure_watcher_([this](const xcb_configure_notify_event_t& event) { WatchNative(event); })
     {
         // Window lists and taskbars show the program, whichever window they
         // list; the internal name is the window's role for X11 tools.
         widget_->setWindowTitle(QGuiApplication::applicationDisplayName());
         widget_->setWindowRole(name);
         widget_->installEventFilter(&watcher_);
+        if (X11Connection()) qApp->installNativeEventFilter(&configure_watcher_);
     }
     ~QtWindow() override
     {
+        if (qApp) qApp->removeNativeEventFilter(&configure_watcher_);
         if (!widget_) {
             return; // already gone with its Qt parent
         }
@@ -393,6 +418,7 @@ public:
     void Move(int x, int y) override
     {
         const QPoint to(x, y);
+        if (placed_ == to) return; // and where it is in device pixels stays
         Remember(to);
         native_.reset(); // where Qt puts it
         widget_->move(to);
@@ -614,12 +640,40 @@ private:
         Tell([from, now](WindowEvents& events) { events.Moved(from, now); });
     }
 
+    // At a ratio other than 1 a window manager's move by a device pixel may
+    // leave the window's place in window pixels as it was: Qt then reports
+    // no move, and the satellites would stay a device pixel off. Such a move
+    // (not one of ours) is told as a move from the place to itself, the
+    // window's place in device pixels changed.
+    void WatchNative(const xcb_configure_notify_event_t& event)
+    {
+        if (PixelRatio() == 1 || !widget_ || !widget_->isVisible() || !widget_->windowHandle() ||
+            event.window != XWindow() || !placed_) {
+            return;
+        }
+        std::optional<QPoint> now;
+        if (event.response_type & ConfigureWatcher::SentByAClient) {
+            now = QPoint(event.x, event.y);
+        } else {
+            now = ServerPosition();
+        }
+        if (!now || *now == NativePosition()) return;
+        const double ratio = PixelRatio();
+        const bool ours = std::any_of(ours_.begin(), ours_.end(),
+                                      [&](const OurMove& move) { return Scaled(move.to, ratio) == *now; });
+        if (ours) return;
+        native_ = *now;
+        const QPoint at = *placed_;
+        Tell([at](WindowEvents& events) { events.Moved(at, at); });
+    }
+
     QString name_;
     QPointer<QWidget> widget_;
     LayeredWidget* layered_;
     bool owned_;
     WindowEvents* events_;
     WindowWatcher watcher_;
+    ConfigureWatcher configure_watcher_;
     std::optional<QPoint> placed_;
     // Where we or the window manager last put the window in device pixels,
     // when that is not where Qt maps placed_ to.
