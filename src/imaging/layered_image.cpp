@@ -236,10 +236,14 @@ void TLayeredImage::Record(Step step, bool resets)
         // steps wholly under it are left out, so the list stays as short
         // as what the surface shows.
         const QRect reset = step.mode == dmClearAll ? window : IntersectRect(step.dst, window);
+        // A draw of a picture at its own size writes its rectangle; one
+        // scaled may write a pixel more around it.
         const auto covered = [&](const Step& earlier) {
+            const bool scaled = !earlier.clear && earlier.src.size() != earlier.dst.size();
             const QRect reach = earlier.clear                ? earlier.dst
                                 : earlier.mode == dmClearAll ? window
-                                                             : earlier.dst.adjusted(-1, -1, 1, 1);
+                                : scaled                     ? earlier.dst.adjusted(-1, -1, 1, 1)
+                                                             : earlier.dst;
             return reset.contains(IntersectRect(reach, window)) || IntersectRect(reach, window).isEmpty();
         };
         steps.erase(std::remove_if(steps.begin(), steps.end(), covered), steps.end());
@@ -336,6 +340,11 @@ Bitmap32 TLayeredImage::Make(const Picture& picture, std::vector<std::pair<const
     }
     made.emplace_back(&picture, out);
     return out;
+}
+
+std::size_t TLayeredImage::RememberedSteps() const
+{
+    return surface_picture_->steps.size();
 }
 
 void TLayeredImage::FollowPixelRatio()

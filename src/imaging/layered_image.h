@@ -87,6 +87,9 @@ public:
     // as an image made at that ratio shows after the same calls. The Form
     // calls it through pixel_ratio_changed.
     void FollowPixelRatio();
+    // How many draws and resets the Surface is remembered by: about as many
+    // as the parts it shows, however long the window has been drawing.
+    std::size_t RememberedSteps() const;
 
     // Window-wide constant alpha, written by windows. It reaches the screen
     // only through the next Draw that blends (Clear and ClearRect make one),

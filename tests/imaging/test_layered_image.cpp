@@ -649,3 +649,25 @@ TEST(TLayeredImage, AChangeOfDensityRedrawsAsIfDrawnThereFromTheStart)
         }
     }
 }
+
+// A window that redraws its parts over and over (a palette lighting its
+// buttons one by one, round after round) is remembered by as many steps as
+// it has parts: a reset forgets what it covers, a draw at its own size
+// included.
+TEST(TLayeredImage, WhatItRemembersStaysAsShortAsWhatItShows)
+{
+    const auto paint = Filled(3, 2, kPaint);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        MovingHost host(QSize(10, 8), ratio);
+        TLayeredImage image(&host, true);
+        for (int round = 0; round < 200; ++round) {
+            for (int part = 0; part < 3; ++part) {
+                const QRect at(part * 3, 2, 3, 2);
+                image.ClearRect(at, false);
+                image.Draw(paint.get(), Rect(0, 0, 3, 2), at, dmOver, 255);
+            }
+        }
+        EXPECT_LE(image.RememberedSteps(), 1u + 2 * 3); // the clear it began with, a reset and a draw a part
+    }
+}
