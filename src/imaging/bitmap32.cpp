@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "platform/assertion.h"
 #include "platform/resource_store.h"
@@ -32,21 +34,27 @@ namespace {
 
 std::atomic<double> bitmap_ratio{1.0};
 
-// The resource drawn for the current ratio.
-std::string SourceName(const std::string& name)
+// The text key naming a loaded bitmap's resource.
+const QString kResourceKey = QStringLiteral("Vantrel-Resource");
+
+// The resource drawn for ratio.
+std::string SourceName(const std::string& name, double ratio)
 {
-    if (bitmap_ratio.load() == 1.0) {
+    if (ratio == 1.0) {
         return name;
     }
     std::string twice = name + "@2x";
     return resources::Find(twice) ? twice : name;
 }
 
-// A bitmap decoded from source tagged, and when needed resampled, for the
-// current ratio.
-std::unique_ptr<Bitmap32> ForRatio(std::unique_ptr<Bitmap32> bitmap, const std::string& name, const std::string& source)
+// A bitmap decoded from source tagged, and when needed resampled, for
+// ratio; named after its resource.
+std::unique_ptr<Bitmap32> ForRatio(std::unique_ptr<Bitmap32> bitmap, const std::string& name, const std::string& source,
+                                   double ratio)
 {
-    const double ratio = bitmap_ratio.load();
+    if (!bitmap->isNull()) {
+        bitmap->setText(kResourceKey, QString::fromStdString(name));
+    }
     if (ratio == 1.0 || bitmap->isNull()) {
         return bitmap;
     }
@@ -211,7 +219,7 @@ QRect BitmapRect(const Bitmap32& Bitmap)
 void PredecodePngs(std::vector<std::string> Names)
 {
     for (std::string& name : Names) {
-        name = SourceName(name);
+        name = SourceName(name, bitmap_ratio.load());
     }
     ThePredecoder().Start(std::move(Names));
 }
@@ -223,15 +231,45 @@ void EndPredecoding()
 
 std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name)
 {
-    const std::string source = SourceName(Name);
+    const double ratio = bitmap_ratio.load();
+    const std::string source = SourceName(Name, ratio);
     if (auto bitmap = ThePredecoder().Take(source)) {
-        return ForRatio(std::move(bitmap), Name, source);
+        return ForRatio(std::move(bitmap), Name, source, ratio);
     }
+    return LoadPngToBmp(Name, ratio);
+}
+
+std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name, double Ratio)
+{
+    const std::string source = SourceName(Name, Ratio);
     const auto bytes = resources::Find(source);
     if (!bytes) {
         Assert("LoadPngToBmp: La ressource " + Name + " n'existe pas", "LayeredImage");
     }
-    return ForRatio(DecodePngToBmp(*bytes, source), Name, source);
+    return ForRatio(DecodePngToBmp(*bytes, source), Name, source, Ratio);
+}
+
+std::string ResourceNameOf(const Bitmap32& Bitmap)
+{
+    return Bitmap.text(kResourceKey).toStdString();
+}
+
+const Bitmap32& BitmapAtRatio(const Bitmap32& Bitmap, double Ratio)
+{
+    if (Bitmap.devicePixelRatio() == Ratio) {
+        return Bitmap;
+    }
+    const std::string name = ResourceNameOf(Bitmap);
+    if (name.empty()) {
+        return Bitmap;
+    }
+    // Every resource a window draws, once per ratio it meets.
+    static std::map<std::pair<std::string, double>, std::unique_ptr<Bitmap32>> loaded;
+    std::unique_ptr<Bitmap32>& again = loaded[{name, Ratio}];
+    if (!again) {
+        again = LoadPngToBmp(name, Ratio);
+    }
+    return *again;
 }
 
 void LoadPngsToBmps(std::initializer_list<NamedBitmap> bitmaps)

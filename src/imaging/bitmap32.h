@@ -59,6 +59,16 @@ std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::stri
 void SetBitmapPixelRatio(double Ratio);
 double BitmapPixelRatio();
 
+// The resource Name loaded as LoadPngToBmp would at Ratio, whatever the
+// ratio set (nothing is taken from the predecoding).
+std::unique_ptr<Bitmap32> LoadPngToBmp(const std::string& Name, double Ratio);
+// The resource LoadPngToBmp loaded Bitmap from (empty for any other bitmap).
+std::string ResourceNameOf(const Bitmap32& Bitmap);
+// Bitmap as drawn for Ratio: itself when it is drawn for that ratio or is
+// no resource, otherwise its resource loaded for Ratio (kept for the next
+// call). User-interface thread.
+const Bitmap32& BitmapAtRatio(const Bitmap32& Bitmap, double Ratio);
+
 // The size in device pixels of Size window pixels at Ratio: each edge at
 // the nearest device pixel, as the window system places them.
 QSize DevicePixelSize(QSize Size, double Ratio);

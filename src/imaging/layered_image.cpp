@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -108,7 +109,95 @@ std::unique_ptr<Bitmap32> CopyOf(const Bitmap32& bitmap)
     return std::make_unique<Bitmap32>(bitmap.convertToFormat(Bitmap32Format));
 }
 
+// Where Draw and the resets tell the image of the device rectangle they are
+// about to write, and whether its old pixels are read (see Writing).
+using Writer = std::function<void(const QRect&, bool)>;
+
+// Resets the device rectangle r of surface to background. Zeroing r and
+// blending the Background's r over it at full alpha leaves exactly the
+// Background's pixels, so they are copied; a Background that does not
+// cover r blends nothing and leaves the zeros.
+void ResetPixels(Bitmap32& surface, const Bitmap32& background, const QRect& rect, const Writer& writing)
+{
+    const QRect r = IntersectRect(rect, surface.rect());
+    const bool covered = RectInside(r, background.rect());
+    writing(r, true);
+    const std::size_t bytes = r.isEmpty() ? 0 : std::size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* row = surface.scanLine(y) + std::size_t(r.left()) * 4;
+        if (covered) {
+            std::memcpy(row, background.constScanLine(y) + std::size_t(r.left()) * 4, bytes);
+        } else {
+            std::memset(row, 0, bytes);
+        }
+    }
+}
+
+// Draw's pixels on surface, whose devicePixelRatio is the image's.
+void DrawPixels(Bitmap32& surface, const Bitmap32& background, const Bitmap32* bitmap, const QRect& src_rect,
+                const QRect& dst_rect, TDrawMode mode, std::uint8_t alpha, const Writer& writing)
+{
+    const double ratio = surface.devicePixelRatio();
+    const QRect src = bitmap != nullptr ? ToDevice(src_rect, bitmap->devicePixelRatio()) : src_rect;
+    const QRect dst = ToDevice(dst_rect, ratio);
+    if (bitmap != nullptr && ResetAndBlend(surface, background, *bitmap, src, dst, mode, alpha, writing)) {
+        return;
+    }
+    if (mode == dmClearAll) {
+        ResetPixels(surface, background, surface.rect(), writing);
+    } else if (mode == dmClearRect) {
+        ResetPixels(surface, background, dst, writing);
+    }
+    if (bitmap == nullptr) {
+        return;
+    }
+    // A shared copy, so that drawing the Surface onto itself reads the pixels
+    // from before the draw (the painter detaches the Surface).
+    const Bitmap32 source = *bitmap;
+    // The painter may round a scaled edge either way: one pixel more.
+    writing(IntersectRect(dst.adjusted(-1, -1, 1, 1), surface.rect()), false);
+    BlendOver(surface, source, src, dst, alpha);
+}
+
+// The Background SetBackground makes of bitmap at ratio.
+Bitmap32 BackgroundOf(const Bitmap32& bitmap, double ratio)
+{
+    Bitmap32 background = *CopyOf(bitmap);
+    if (bitmap.devicePixelRatio() != ratio) {
+        // Drawn for another ratio: resampled once to the surface's pixels.
+        const QSize pixels = DevicePixelSize(BitmapRect(bitmap).size(), ratio);
+        background =
+            background.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(Bitmap32Format);
+    }
+    background.setDevicePixelRatio(ratio);
+    return background;
+}
+
+// The images alive, whose Surfaces a Draw may be given.
+std::vector<const TLayeredImage*>& LiveImages()
+{
+    static std::vector<const TLayeredImage*> images;
+    return images;
+}
+
 } // namespace
+
+struct TLayeredImage::Step {
+    bool clear = false; // a ClearRect of dst; otherwise a Draw
+    Bitmap32 bitmap;    // shared; null for none
+    PictureRef drawn;   // an image's Surface, drawn in place of bitmap
+    QRect src;          // window pixels
+    QRect dst;          // window pixels
+    TDrawMode mode = dmOver;
+    std::uint8_t alpha = 255;
+    PictureRef background; // the Background then
+};
+
+struct TLayeredImage::Picture {
+    QSize size;              // window pixels
+    Bitmap32 from;           // a Background that SetBackground made of it,
+    std::vector<Step> steps; // or these on a transparent surface
+};
 
 TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(Form)
 {
@@ -122,28 +211,55 @@ TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(F
     surface_ = NewBitmap32(pixels.width(), pixels.height());
     background_->setDevicePixelRatio(ratio_);
     surface_->setDevicePixelRatio(ratio_);
+    surface_picture_ = std::make_unique<Picture>(Picture{size_, {}, {}});
+    background_picture_ = std::make_shared<Picture>(Picture{size_, {}, {}});
+    LiveImages().push_back(this);
+    // The form may go before the image: it then calls nothing.
+    form_->pixel_ratio_changed = [alive = std::weak_ptr<TLayeredImage*>(alive_)] {
+        if (const auto image = alive.lock()) (*image)->FollowPixelRatio();
+    };
     Clear(Commit);
 }
 
-TLayeredImage::~TLayeredImage() = default;
+TLayeredImage::~TLayeredImage()
+{
+    auto& live = LiveImages();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void TLayeredImage::Record(Step step, bool resets)
+{
+    const QRect window(QPoint(0, 0), size_);
+    std::vector<Step>& steps = surface_picture_->steps;
+    if (resets) {
+        // What the reset covers is drawn again from its Background: the
+        // steps wholly under it are left out, so the list stays as short
+        // as what the surface shows.
+        const QRect reset = step.mode == dmClearAll ? window : IntersectRect(step.dst, window);
+        // A draw of a picture at its own size writes its rectangle; one
+        // scaled may write a pixel more around it.
+        const auto covered = [&](const Step& earlier) {
+            const bool scaled = !earlier.clear && earlier.src.size() != earlier.dst.size();
+            const QRect reach = earlier.clear                ? earlier.dst
+                                : earlier.mode == dmClearAll ? window
+                                : scaled                     ? earlier.dst.adjusted(-1, -1, 1, 1)
+                                                             : earlier.dst;
+            return reset.contains(IntersectRect(reach, window)) || IntersectRect(reach, window).isEmpty();
+        };
+        steps.erase(std::remove_if(steps.begin(), steps.end(), covered), steps.end());
+    }
+    step.background = background_picture_;
+    steps.push_back(std::move(step));
+}
 
 void TLayeredImage::ClearRect(const QRect& Rect, bool Commit)
 {
-    const QRect r = IntersectRect(ToDevice(Rect, ratio_), surface_->rect());
-    // Zeroing r and blending the Background's r over it at full alpha leaves
-    // exactly the Background's pixels, so copy them. A Background that does
-    // not cover r blends nothing and leaves the zeros.
-    const bool covered = RectInside(r, background_->rect());
-    Writing(r, true);
-    const std::size_t bytes = r.isEmpty() ? 0 : std::size_t(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        uchar* row = surface_->scanLine(y) + std::size_t(r.left()) * 4;
-        if (covered) {
-            std::memcpy(row, background_->constScanLine(y) + std::size_t(r.left()) * 4, bytes);
-        } else {
-            std::memset(row, 0, bytes);
-        }
-    }
+    Step step;
+    step.clear = true;
+    step.dst = Rect;
+    Record(std::move(step), true);
+    ResetPixels(*surface_, *background_, ToDevice(Rect, ratio_),
+                [this](const QRect& written, bool overwrites) { Writing(written, overwrites); });
     blend_.SourceConstantAlpha = Opacity; // as every Draw of a bitmap ends
     if (Commit) {
         Update();
@@ -158,28 +274,30 @@ void TLayeredImage::Clear(bool Commit)
 void TLayeredImage::Draw(const Bitmap32* Bitmap, const QRect& SrcRect, const QRect& DstRect, TDrawMode Mode,
                          std::uint8_t Alpha)
 {
-    const QRect src = Bitmap != nullptr ? ToDevice(SrcRect, Bitmap->devicePixelRatio()) : SrcRect;
-    const QRect dst = ToDevice(DstRect, ratio_);
-    const auto writing = [this](const QRect& written, bool overwrites) { Writing(written, overwrites); };
-    if (Bitmap != nullptr && ResetAndBlend(*surface_, *background_, *Bitmap, src, dst, Mode, Alpha, writing)) {
-        blend_.SourceConstantAlpha = Opacity;
+    if (Bitmap == nullptr && Mode == dmOver) {
         return;
     }
-    if (Mode == dmClearAll) {
-        Clear(false);
-    } else if (Mode == dmClearRect) {
-        ClearRect(DstRect, false);
+    Step step;
+    step.src = SrcRect;
+    step.dst = DstRect;
+    step.mode = Mode;
+    step.alpha = Alpha;
+    if (Bitmap != nullptr) {
+        const auto& live = LiveImages();
+        const auto image =
+            std::find_if(live.begin(), live.end(), [&](const TLayeredImage* i) { return Bitmap == i->surface_.get(); });
+        if (image != live.end()) {
+            step.drawn = std::make_shared<Picture>(*(*image)->surface_picture_);
+        } else {
+            step.bitmap = *Bitmap;
+        }
     }
-    if (Bitmap == nullptr) {
-        return; // the reset stays; Opacity is not taken
-    }
-    // A shared copy, so that drawing the Surface onto itself reads the pixels
-    // from before the draw (the painter detaches the Surface).
-    const Bitmap32 source = *Bitmap;
-    // The painter may round a scaled edge either way: one pixel more.
-    Writing(IntersectRect(dst.adjusted(-1, -1, 1, 1), surface_->rect()), false);
-    BlendOver(*surface_, source, src, dst, Alpha);
-    blend_.SourceConstantAlpha = Opacity;
+    Record(std::move(step), Mode != dmOver);
+    // A resource drawn for another ratio is drawn as loaded for this one.
+    const Bitmap32* source = Bitmap != nullptr ? &BitmapAtRatio(*Bitmap, ratio_) : nullptr;
+    DrawPixels(*surface_, *background_, source, SrcRect, DstRect, Mode, Alpha,
+               [this](const QRect& written, bool overwrites) { Writing(written, overwrites); });
+    blend_.SourceConstantAlpha = Opacity; // a reset alone takes it too
 }
 
 void TLayeredImage::DrawBitmap(const Bitmap32& Bitmap, TDrawMode Mode, std::uint8_t Alpha)
@@ -192,6 +310,61 @@ void TLayeredImage::Update()
 {
     form_->Present(*surface_, blend_.SourceConstantAlpha);
     shown_ = true;
+}
+
+Bitmap32 TLayeredImage::Make(const Picture& picture, std::vector<std::pair<const Picture*, Bitmap32>>& made) const
+{
+    for (const auto& [done, bitmap] : made) {
+        if (done == &picture) return bitmap;
+    }
+    Bitmap32 out;
+    if (!picture.from.isNull()) {
+        out = BackgroundOf(BitmapAtRatio(picture.from, ratio_), ratio_);
+    } else {
+        const QSize pixels = DevicePixelSize(picture.size, ratio_);
+        out = std::move(*NewBitmap32(pixels.width(), pixels.height()));
+        out.setDevicePixelRatio(ratio_);
+        const Writer unseen = [](const QRect&, bool) {};
+        for (const Step& step : picture.steps) {
+            const Bitmap32 background = Make(*step.background, made);
+            if (step.clear) {
+                ResetPixels(out, background, ToDevice(step.dst, ratio_), unseen);
+                continue;
+            }
+            const Bitmap32 drawn = step.drawn ? Make(*step.drawn, made) : Bitmap32();
+            const Bitmap32* source = step.drawn             ? &drawn
+                                     : step.bitmap.isNull() ? nullptr
+                                                            : &BitmapAtRatio(step.bitmap, ratio_);
+            DrawPixels(out, background, source, step.src, step.dst, step.mode, step.alpha, unseen);
+        }
+    }
+    made.emplace_back(&picture, out);
+    return out;
+}
+
+std::size_t TLayeredImage::RememberedSteps() const
+{
+    return surface_picture_->steps.size();
+}
+
+void TLayeredImage::FollowPixelRatio()
+{
+    const double ratio = form_->PixelRatio();
+    if (ratio == ratio_) {
+        return;
+    }
+    ratio_ = ratio;
+    std::vector<std::pair<const Picture*, Bitmap32>> made;
+    *background_ = Make(*background_picture_, made);
+    for (std::size_t i = 0; i < stack_.size(); ++i) {
+        *stack_[i] = Make(*stack_pictures_[i], made);
+    }
+    *surface_ = Make(*surface_picture_, made);
+    made.clear(); // the Surface's pixels are its own again
+    spare_ = Bitmap32();
+    spare_lag_ = QRect();
+    shown_ = false;
+    Update();
 }
 
 void TLayeredImage::Writing(const QRect& Rect, bool Overwrites)
@@ -228,6 +401,8 @@ void TLayeredImage::Push()
 {
     stack_.push_back(std::move(background_));
     background_ = CopyOf(*surface_);
+    stack_pictures_.push_back(std::move(background_picture_));
+    background_picture_ = std::make_shared<Picture>(*surface_picture_);
 }
 
 void TLayeredImage::Pop()
@@ -237,17 +412,13 @@ void TLayeredImage::Pop()
     }
     background_ = std::move(stack_.back());
     stack_.pop_back();
+    background_picture_ = std::move(stack_pictures_.back());
+    stack_pictures_.pop_back();
 }
 
 void TLayeredImage::SetBackground(const Bitmap32& Bitmap)
 {
-    background_ = CopyOf(Bitmap);
-    if (Bitmap.devicePixelRatio() != ratio_) {
-        // Drawn for another ratio: resampled once to the surface's pixels.
-        const QSize pixels = DevicePixelSize(BitmapRect(Bitmap).size(), ratio_);
-        *background_ = background_->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(Bitmap32Format);
-    }
-    background_->setDevicePixelRatio(ratio_);
+    background_picture_ = std::make_shared<Picture>(Picture{size_, Bitmap, {}});
+    *background_ = BackgroundOf(BitmapAtRatio(Bitmap, ratio_), ratio_);
     Clear(true);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/bitmap32.h"
@@ -79,12 +80,32 @@ public:
     // How many backgrounds Push has saved that Pop has not taken back.
     std::size_t StackDepth() const { return stack_.size(); }
 
+    // Takes the Form's PixelRatio() again. When it changed, the Surface,
+    // the Background and the saved backgrounds are made again at the new
+    // ratio from what was drawn on them (each resource bitmap drawn as
+    // loaded for that ratio) and the Surface is presented: the same pixels
+    // as an image made at that ratio shows after the same calls. The Form
+    // calls it through pixel_ratio_changed.
+    void FollowPixelRatio();
+    // How many draws and resets the Surface is remembered by: about as many
+    // as the parts it shows, however long the window has been drawing.
+    std::size_t RememberedSteps() const;
+
     // Window-wide constant alpha, written by windows. It reaches the screen
     // only through the next Draw that blends (Clear and ClearRect make one),
     // which copies it into Blend().SourceConstantAlpha.
     std::uint8_t Opacity = 255;
 
 private:
+    // What a surface or background was made of, as the calls that drew it
+    // since it was last reset whole: enough to make it at any ratio.
+    struct Picture;
+    using PictureRef = std::shared_ptr<const Picture>;
+    struct Step;
+    // Records a draw or a reset of Dst (window pixels) on the Surface.
+    void Record(Step step, bool resets);
+    Bitmap32 Make(const Picture& picture, std::vector<std::pair<const Picture*, Bitmap32>>& made) const;
+
     // Called before the Surface's Rect (device pixels) is written. A Surface
     // the window still holds from Update takes the spare buffer's pixels,
     // brought up to date first over what they lag unless Overwrites (Rect's
@@ -102,4 +123,8 @@ private:
     bool shown_ = false;                           // surface_ was presented and not written since
     std::vector<std::unique_ptr<Bitmap32>> stack_; // saved backgrounds, top at the back
     TBlendFunction blend_;
+    std::unique_ptr<Picture> surface_picture_;
+    PictureRef background_picture_;
+    std::vector<PictureRef> stack_pictures_; // stack_'s, in the same order
+    std::shared_ptr<TLayeredImage*> alive_ = std::make_shared<TLayeredImage*>(this);
 };

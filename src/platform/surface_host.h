@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -18,6 +19,17 @@ public:
     virtual double PixelRatio() const { return 1.0; }
     // Shows `surface` (premultiplied ARGB32, OuterSize) scaled by alpha/255.
     virtual void Present(const QImage& surface, std::uint8_t constant_alpha) = 0;
+
+    // Called when PixelRatio() has changed (the window went to a screen of
+    // another density), by the window system's side; the one drawing the
+    // window sets it.
+    std::function<void()> pixel_ratio_changed;
+
+protected:
+    void PixelRatioChanged()
+    {
+        if (pixel_ratio_changed) pixel_ratio_changed();
+    }
 };
 
 } // namespace platform

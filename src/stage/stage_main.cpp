@@ -34,7 +34,7 @@ constexpr const char* Usage =
     "              key [shift+][ctrl+][alt+]NAME |\n"
     "              open-file PATH|cancel | save-file PATH|cancel | activate | deactivate |\n"
     "              clipboard TEXT | drop-file WINDOW X Y PATH |\n"
-    "              shot FILE | console | trace on|off";
+    "              scale N | shot FILE | console | trace on|off";
 
 int UsageError(const std::string& problem)
 {

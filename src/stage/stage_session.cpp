@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -262,6 +263,13 @@ std::string StageSession::Perform(const std::string& raw)
         clock_.stop_next_work = true;
     } else if ((command == "activate" || command == "deactivate") && args == 0) {
         desktop_.SetActive(command == "activate");
+        clock_.RunDue();
+    } else if (command == "scale" && args == 1) {
+        char* end = nullptr;
+        const double ratio = std::strtod(words[1].c_str(), &end);
+        if (end == nullptr || *end != '\0' || !(ratio >= 1.0 && ratio <= 4.0))
+            return "scale takes a number from 1 to 4";
+        desktop_.SetPixelRatio(ratio);
         clock_.RunDue();
     } else if (command == "shot" && args == 1) {
         if (!desktop_.Compose().save(QString::fromStdString(words[1]), "PNG")) {

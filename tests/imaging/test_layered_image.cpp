@@ -581,3 +581,93 @@ TEST(TLayeredImage, AWindowHoldingTheFrameItShowsSeesEveryFrameAsIfCopied)
         EXPECT_EQ(sharing.frames.size(), copying.frames.size());
     }
 }
+
+namespace {
+
+// A window whose screen changes density as the test says.
+class MovingHost : public RecordingHost {
+public:
+    MovingHost(QSize size, double ratio) : RecordingHost(size), ratio_(ratio) { }
+    double PixelRatio() const override { return ratio_; }
+    void MoveToScreenOf(double ratio)
+    {
+        ratio_ = ratio;
+        PixelRatioChanged();
+    }
+
+private:
+    double ratio_;
+};
+
+} // namespace
+
+// Each density change, at any point of a window's drawing (backgrounds
+// saved, parts reset, the surface drawn onto itself), leaves the same
+// Surface, Background and saved backgrounds as an image made at the new
+// density from the start, and presents it at once.
+TEST(TLayeredImage, AChangeOfDensityRedrawsAsIfDrawnThereFromTheStart)
+{
+    const auto paint = Filled(3, 2, kPaint);
+    const auto glass = Filled(4, 4, 0x80402010u);
+    const auto background = Coordinates(10, 8);
+    const std::vector<std::function<void(TLayeredImage&)>> steps = {
+        [&](TLayeredImage& i) { i.SetBackground(*background); },
+        [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(1, 1, 7, 3), dmOver, 255); },
+        [](TLayeredImage& i) { i.Push(); },
+        [&](TLayeredImage& i) { i.Draw(glass.get(), Rect(0, 0, 4, 4), Rect(5, 2, 9, 6), dmClearRect, 128); },
+        [](TLayeredImage& i) { i.ClearRect(Rect(2, 2, 6, 5), false); },
+        [](TLayeredImage& i) { i.Draw(&i.Surface(), Rect(0, 0, 5, 4), Rect(4, 3, 9, 7), dmOver, 200); },
+        [](TLayeredImage& i) { i.Push(); },
+        [&](TLayeredImage& i) { i.DrawBitmap(*glass, dmClearAll, 90); },
+        [](TLayeredImage& i) { i.Pop(); },
+        [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(0, 0, 10, 8), dmClearRect, 255); },
+    };
+    for (const auto& [from, to] : {std::pair{1.0, 2.0}, {2.0, 1.0}, {1.0, 1.5}}) {
+        for (std::size_t at = 0; at <= steps.size(); ++at) {
+            SCOPED_TRACE(testing::Message() << from << " to " << to << " after step " << at);
+            MovingHost moving(QSize(10, 8), from), there(QSize(10, 8), to);
+            TLayeredImage image(&moving, true), made_there(&there, true);
+            const auto move = [&] {
+                moving.MoveToScreenOf(to);
+                EXPECT_EQ(moving.frames.back().image, made_there.Surface()); // shown at once
+            };
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                if (i == at) move();
+                steps[i](image);
+                steps[i](made_there);
+            }
+            if (at == steps.size()) move();
+            EXPECT_EQ(image.PixelRatio(), to);
+            EXPECT_EQ(image.Surface(), made_there.Surface());
+            EXPECT_EQ(image.Background(), made_there.Background());
+            EXPECT_EQ(image.StackDepth(), made_there.StackDepth());
+            if (image.StackDepth() > 0) {
+                image.Pop();
+                made_there.Pop();
+                EXPECT_EQ(image.Background(), made_there.Background());
+            }
+        }
+    }
+}
+
+// A window that redraws its parts over and over (a palette lighting its
+// buttons one by one, round after round) is remembered by as many steps as
+// it has parts: a reset forgets what it covers, a draw at its own size
+// included.
+TEST(TLayeredImage, WhatItRemembersStaysAsShortAsWhatItShows)
+{
+    const auto paint = Filled(3, 2, kPaint);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        MovingHost host(QSize(10, 8), ratio);
+        TLayeredImage image(&host, true);
+        for (int round = 0; round < 200; ++round) {
+            for (int part = 0; part < 3; ++part) {
+                const QRect at(part * 3, 2, 3, 2);
+                image.ClearRect(at, false);
+                image.Draw(paint.get(), Rect(0, 0, 3, 2), at, dmOver, 255);
+            }
+        }
+        EXPECT_LE(image.RememberedSteps(), 1u + 2 * 3); // the clear it began with, a reset and a draw a part
+    }
+}

@@ -599,12 +599,31 @@ private:
                 Tell([](WindowEvents& events) { events.CloseRequested(); });
             }
             return true;
-        case QEvent::Move: Confirm(widget_->pos()); return false;
+        case QEvent::Move:
+            Confirm(widget_->pos());
+            FollowScreen();
+            return false;
+        // Qt 6.4 tells a widget its window went to another screen this way
+        // (and the move may come first).
+        case QEvent::ScreenChangeInternal: FollowScreen(); return false;
         default: return false;
         }
     }
 
     bool Leaves(WayOut way) const { return (ways_out_ & static_cast<std::uint8_t>(way)) != 0; }
+
+    // On a screen of another density the window is drawn again at its ratio
+    // (the input shape follows the new surface), at its size in device
+    // pixels there.
+    void FollowScreen()
+    {
+        const double ratio = PixelRatio();
+        if (ratio == ratio_) return;
+        ratio_ = ratio;
+        native_.reset();
+        PixelRatioChanged();
+        if (widget_->isVisible()) FitNativeSize();
+    }
 
     static void EndProgram()
     {
@@ -679,7 +698,8 @@ private:
     // when that is not where Qt maps placed_ to.
     std::optional<QPoint> native_;
     std::deque<OurMove> ours_;
-    std::uint8_t ways_out_ = 0; // WayOut bits
+    std::uint8_t ways_out_ = 0;                   // WayOut bits
+    double ratio_ = widget_->devicePixelRatioF(); // the one last drawn at
 };
 
 } // namespace

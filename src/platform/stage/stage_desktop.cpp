@@ -26,13 +26,17 @@ struct StageDesktop::VirtualWindow {
     WindowEvents* move_events = nullptr; // a widget window's: its moves only
     QWidget* content = nullptr;          // widget windows
     std::uint8_t ways_out = 0;           // WayOut bits
+    SurfaceHost* host = nullptr;         // the window's side the program holds
 
     bool Leaves(WayOut way) const { return (ways_out & static_cast<std::uint8_t>(way)) != 0; }
 };
 
 class StageWindow : public PlatformWindow {
 public:
-    StageWindow(StageDesktop& desktop, StageDesktop::VirtualWindow* window) : desktop_(desktop), window_(window) { }
+    StageWindow(StageDesktop& desktop, StageDesktop::VirtualWindow* window) : desktop_(desktop), window_(window)
+    {
+        window_->host = this;
+    }
     ~StageWindow() override { desktop_.Forget(window_); }
 
     QSize OuterSize() const override { return window_->size; }
@@ -71,6 +75,7 @@ public:
     QString Name() const override { return window_->name; }
     void StartSystemMove() override { desktop_.system_moves_.push_back(window_->name); }
     void AddWayOut(WayOut way) override { window_->ways_out |= static_cast<std::uint8_t>(way); }
+    void RatioChanged() { PixelRatioChanged(); }
 
 private:
     StageDesktop& desktop_;
@@ -78,6 +83,17 @@ private:
 };
 
 StageDesktop::StageDesktop(QSize screen) : screen_(screen) { }
+
+void StageDesktop::SetPixelRatio(double ratio)
+{
+    if (ratio == ratio_) return;
+    ratio_ = ratio;
+    const std::vector<VirtualWindow*> windows = windows_;
+    for (VirtualWindow* window : windows) {
+        if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) continue;
+        Dispatch([&] { static_cast<StageWindow*>(window->host)->RatioChanged(); });
+    }
+}
 
 StageDesktop::~StageDesktop()
 {

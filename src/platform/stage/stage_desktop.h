@@ -27,10 +27,11 @@ public:
     std::unique_ptr<PlatformWindow> CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
                                                        WindowEvents* events) override;
     QRect WorkArea() const override { return {QPoint(0, 0), screen_}; }
-    // Device pixels per window pixel of the virtual screen (1 unless set,
-    // before any window is made): the windows' surfaces and Compose's
-    // picture have that many times the pixels.
-    void SetPixelRatio(double ratio) { ratio_ = ratio; }
+    // Device pixels per window pixel of the virtual screen (1 unless set):
+    // the windows' surfaces and Compose's picture have that many times the
+    // pixels. Set while windows exist, it is as if the whole screen had
+    // been moved to one of that density: each layered window hears of it.
+    void SetPixelRatio(double ratio);
     double PixelRatio() const { return ratio_; }
     std::optional<std::string> OpenFileDialog(const QString& title, const QStringList& filters) override;
     std::optional<std::string> SaveFileDialog(const QString& title) override;
