@@ -6,7 +6,9 @@
 # at the device's resolution, not enlarged from the 1x art (compared with
 # the 1x screenshot enlarged pixel by pixel); and the satellites at their
 # offsets times the ratio, in device pixels, also after the window manager
-# moved the main window to an odd device pixel.
+# moved the main window to an odd device pixel, or by one device pixel. Then
+# two screens side by side at 1 and 2: the console moved from one to the
+# other draws itself anew at the other's ratio.
 #   hidpi.sh VANTREL ARTIFACTS_DIR
 set -euo pipefail
 vantrel=$1
@@ -14,7 +16,7 @@ E2E_NAME=hidpi E2E_ARTIFACTS=$2
 . "$(dirname "$0")/e2e_lib.sh"
 crispness=$(dirname "$0")/crispness.py
 
-DS_SCREEN_W=2560 DS_SCREEN_H=2048
+DS_SCREEN_W=3840 DS_SCREEN_H=2048
 ds_start --no-sound
 e2e_log "desktop $DISPLAY ready (${DS_SCREEN_W}x$DS_SCREEN_H)"
 
@@ -141,3 +143,34 @@ for ratio in 1.5 2; do
   done
   stop
 done
+
+# Two screens side by side (RandR monitors on the one X screen, Qt's ratio
+# for each): 1 on the left, 2 on the right. The console starts on the left,
+# the window manager moves it to the right and back; each time all six
+# windows redraw at the ratio of their new screen.
+xrandr --setmonitor LEFT 1920/508x2048/542+0+0 screen >/dev/null
+xrandr --setmonitor RIGHT 1920/508x2048/542+1920+0 none >/dev/null
+unset QT_SCALE_FACTOR
+export QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2"
+R=1
+e2e_launch "$vantrel"
+ds_wait_for 20 main_place >/dev/null || e2e_fail "no main window on the two screens"
+ds_wait_for 10 placed_at_main || { e2e_shot; e2e_keep two-screens; e2e_fail "started on the left screen: $E2E_MSG"; }
+read -r LX LY <<<"$(main_place)"
+e2e_log "ok: started on the left screen ($E2E_MSG)"
+e2e_poll 40 power-on-left eye_lit
+for to in "2200 600 2" "$LX $LY 1"; do
+  read -r x y R <<<"$to"
+  xdotool windowmove "$(e2e_window fMain)" "$x" "$y"
+  wait_placed "$x" "$y" "moved to ($x, $y)"
+  sleep 1 # drawn anew, and presented
+  e2e_shot
+  e2e_keep "screen-at-$R"
+  crop fHAL 0 0 225 225
+  real=$(convert "$E2E_WORK/fHAL-$R.png" -depth 8 ppm:- | "$crispness")
+  E2E_MSG="fHAL on the screen at $R: $real% of its lines repeat the one before"
+  # Measured: 0% on the right screen (50% for the 1x eye enlarged).
+  awk -v r="$real" 'BEGIN { exit !(r <= 15) }' || e2e_fail "$E2E_MSG: enlarged, not drawn anew"
+  e2e_log "ok: $E2E_MSG"
+done
+stop

@@ -396,6 +396,7 @@ public:
     ~QtWindow() override
     {
         if (qApp) qApp->removeNativeEventFilter(&configure_watcher_);
+        if (main_window_ == this) main_window_ = nullptr;
         if (!widget_) {
             return; // already gone with its Qt parent
         }
@@ -433,8 +434,11 @@ public:
     {
         const auto* beside = dynamic_cast<const QtWindow*>(&anchor);
         xcb_connection_t* connection = X11Connection();
-        const double ratio = PixelRatio();
-        if (ratio == 1 || !beside || !connection || !widget_->isVisible()) {
+        // The anchor's ratio: the window goes to the anchor's screen (when
+        // the console moves to a screen of another ratio, the anchor is
+        // there first).
+        const double ratio = anchor.PixelRatio();
+        if ((ratio == 1 && PixelRatio() == 1) || !beside || !connection || !widget_->isVisible()) {
             PlatformWindow::MoveBeside(anchor, offset);
             return;
         }
@@ -443,7 +447,7 @@ public:
         if (Position() == to && NativePosition() == native) return;
         Remember(to);
         native_ = native;
-        const QSize size = NativeSize();
+        const QSize size = NativeSize(ratio);
         const std::uint32_t geometry[] = {
             static_cast<std::uint32_t>(native.x()), static_cast<std::uint32_t>(native.y()),
             static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
@@ -518,16 +522,18 @@ private:
     // the ratio, as its surface is drawn. Qt maps a window's corners, not
     // its size, so at 1.5 a window at an odd place comes out a device pixel
     // short in each direction (and its last row and column undrawn).
-    QSize NativeSize() const { return (QSizeF(OuterSize()) * PixelRatio()).toSize(); }
+    QSize NativeSize(double ratio) const { return (QSizeF(OuterSize()) * ratio).toSize(); }
     // Qt also asks the window manager for sizes in steps of one window pixel
     // in device pixels, rounded (2 at 1.5): openbox then takes a device
     // pixel off an odd size. The size hints Qt has just written are given
     // again without the step, and the window its size in device pixels.
-    void FitNativeSize()
+    // At 1 only after a change of screen (Qt keeps the device size the
+    // window had on the other screen).
+    void FitNativeSize(bool even_at_1 = false)
     {
         xcb_connection_t* connection = X11Connection();
-        if (!connection || PixelRatio() == 1 || !widget_->windowHandle()) return;
-        const QSize size = NativeSize();
+        if (!connection || (PixelRatio() == 1 && !even_at_1) || !widget_->windowHandle()) return;
+        const QSize size = NativeSize(PixelRatio());
         const xcb_window_t window = XWindow();
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> hints(
             xcb_get_property_reply(connection,
@@ -622,7 +628,8 @@ private:
         ratio_ = ratio;
         native_.reset();
         PixelRatioChanged();
-        if (widget_->isVisible()) FitNativeSize();
+        if (widget_->isVisible()) FitNativeSize(true);
+        ResettleLater();
     }
 
     static void EndProgram()
@@ -656,9 +663,45 @@ private:
         const QPoint from = *placed_;
         placed_ = now;
         native_ = ServerPosition();
+        if (Settling()) return;
         Tell([from, now](WindowEvents& events) { events.Moved(from, now); });
     }
 
+    // When the console goes to a screen of another ratio, Qt maps each
+    // window's place again as each window changes screen, the satellites
+    // after the main window: for a moment the places reported are Qt's, not
+    // a window manager's moves. They are taken as they come, and once every
+    // window has settled the satellites are placed again from the main
+    // window.
+    static constexpr std::chrono::milliseconds ScreenSettle{400};
+    static inline std::chrono::steady_clock::time_point screen_changed_at_;
+    static inline bool resettle_pending_ = false;
+    static bool Settling() { return std::chrono::steady_clock::now() - screen_changed_at_ < ScreenSettle; }
+    static void ResettleLater()
+    {
+        screen_changed_at_ = std::chrono::steady_clock::now();
+        if (resettle_pending_) return;
+        resettle_pending_ = true;
+        QTimer::singleShot(ScreenSettle, qApp, [] {
+            resettle_pending_ = false;
+            if (Settling()) {
+                ResettleLater(); // another window changed screen meanwhile
+                return;
+            }
+            if (QtWindow* main = main_window_) {
+                main->native_ = main->ServerPosition();
+                const QPoint at = main->Position();
+                main->Tell([at](WindowEvents& events) { events.Moved(at, at); });
+            }
+        });
+    }
+
+public:
+    // The window the others are placed beside, told when the console has
+    // settled on another screen.
+    static inline QtWindow* main_window_ = nullptr;
+
+private:
     // At a ratio other than 1 a window manager's move by a device pixel may
     // leave the window's place in window pixels as it was: Qt then reports
     // no move, and the satellites would stay a device pixel off. Such a move
@@ -677,6 +720,10 @@ private:
             now = ServerPosition();
         }
         if (!now || *now == NativePosition()) return;
+        if (Settling()) {
+            native_ = *now;
+            return;
+        }
         const double ratio = PixelRatio();
         const bool ours = std::any_of(ours_.begin(), ours_.end(),
                                       [&](const OurMove& move) { return Scaled(move.to, ratio) == *now; });
@@ -743,7 +790,9 @@ std::unique_ptr<PlatformWindow> QtDesktop::CreateLayeredWindow(const QString& na
     if (role == WindowRole::Main) {
         main_ = widget;
     }
-    return std::make_unique<QtWindow>(name, widget, widget, true, events);
+    auto window = std::make_unique<QtWindow>(name, widget, widget, true, events);
+    if (role == WindowRole::Main) QtWindow::main_window_ = window.get();
+    return window;
 }
 
 std::unique_ptr<PlatformWindow> QtDesktop::CreateWidgetWindow(const QString& name, QWidget* content, WindowRole role,
