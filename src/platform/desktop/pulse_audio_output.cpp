@@ -622,7 +622,11 @@ void PulseAudioOutput::Engine::Update(Voice& voice, Clock::time_point now)
     }
     {
         std::lock_guard guard(voice.lock);
-        voice.advancing = voice.on_clock || frame > voice.last_frame;
+        // Two readings of the server a frame or so apart (its request to
+        // feed and the answer on the timing that follows) cannot tell
+        // whether the position moves: the answer before holds.
+        const bool too_close = FrameAt(MsBetween(voice.position_time, now), voice.rate) < 2;
+        voice.advancing = voice.on_clock || frame > voice.last_frame || (too_close && voice.advancing);
         voice.position = std::min(frame, voice.total);
         voice.position_time = now;
         voice.reach = voice.on_clock ? voice.total : voice.written;
