@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sys/eventfd.h>
@@ -28,10 +29,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the streams are fed and their positions read.
-constexpr int FeedIntervalMs = 10;
-// Asked of each stream: what the server holds ahead of the play position.
-constexpr int StreamBufferMs = 100;
+// Asked of each stream: what the server holds ahead of the play position
+// in all, and how much of it must have been played before the server asks
+// for more. The audio thread wakes to feed a stream only when it asks:
+// about every RequestMs. The sink's own share, which is how soon a new
+// sound is heard, is half of what the first leaves after twice the second:
+// 30 ms, as with the server's own choice of 20 ms in 100.
+constexpr int StreamBufferMs = 150;
+constexpr int RequestMs = 45;
 // How far back the level can look: well beyond what the server holds.
 constexpr int HistoryMs = 1000;
 // A connection, a stream or a play position that the server leaves waiting
@@ -65,6 +70,7 @@ struct Voice {
 
     // The audio thread's own. Until it has a stream or is on the clock, the
     // voice waits for the connection to the server.
+    PulseAudioOutput::Engine* engine = nullptr; // feeds the stream when the server asks
     pa_stream* stream = nullptr;
     bool triggered = false;            // the server was told to play what it holds
     bool ran_out = false;              // the server has played all it was given
@@ -129,6 +135,7 @@ struct PulseAudioOutput::Engine {
     bool first_connection = true;
     bool device_asked = false;
     std::vector<std::shared_ptr<Voice>> active;
+    std::optional<Clock::time_point> next_due; // the earliest noted since the last Service
 
     Engine();
     ~Engine();
@@ -144,9 +151,12 @@ struct PulseAudioOutput::Engine {
     // Audio thread from here on.
     void Run();
     // Sleeps until the server or the other threads have something, and no
-    // longer than the next feed while sounds play, or than a connection may
-    // take.
+    // longer than until the next thing due on the clock: a sound's end, its
+    // level's samples, a stall, a connection that may take no longer, the
+    // next look for a lost server.
     int SleepUs() const;
+    // Notes a time at which Service has something to do.
+    void Due(Clock::time_point when);
     void ReportDevice(bool present);
 
     // The connection. One for the program, named as the program in the
@@ -159,8 +169,8 @@ struct PulseAudioOutput::Engine {
     void UpdateConnection(Clock::time_point now);
     void AskForDevice();
 
-    // The voices: started and dropped as the other threads ask, fed and
-    // followed at each turn of the loop.
+    // The voices: started and dropped as the other threads ask, fed as
+    // their streams ask, followed at each turn of the loop.
     void Start(std::shared_ptr<Voice> voice);
     void Drop(const std::shared_ptr<Voice>& voice);
     // Streams follow the default sink: when the user picks another, the
@@ -174,9 +184,12 @@ struct PulseAudioOutput::Engine {
     // How many frames may be decoded now without the meter forgetting what
     // is still to be heard.
     static std::int64_t Room(const Voice& voice, std::int64_t heard);
+    // Hands the server what it has asked for.
     void Feed(Voice& voice);
     // The frame the server has played, as far as the samples handed over.
     static std::int64_t PlayedFrame(const Voice& voice);
+    // When a voice on the clock reaches `frame`.
+    static Clock::time_point TimeOfFrame(const Voice& voice, std::int64_t frame);
     void Service();
     void Update(Voice& voice, Clock::time_point now);
 };
@@ -268,12 +281,23 @@ void PulseAudioOutput::Engine::Run()
 
 int PulseAudioOutput::Engine::SleepUs() const
 {
-    double ms = active.empty() ? -1 : FeedIntervalMs;
+    std::optional<Clock::time_point> wake = next_due;
+    const auto earliest = [&wake](Clock::time_point when) { wake = wake ? std::min(*wake, when) : when; };
     if (context && !Connected()) {
-        const double left = std::max(0.0, StallLimitMs - MsBetween(connect_started, Clock::now()));
-        ms = ms < 0 ? left : std::min(ms, left);
+        earliest(connect_started + std::chrono::milliseconds(StallLimitMs + 1));
+    } else if (!context && !active.empty()) {
+        earliest(connect_started + std::chrono::milliseconds(ReconnectIntervalMs));
     }
-    return ms < 0 ? -1 : static_cast<int>(std::ceil(ms * 1000));
+    if (!wake) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(*wake - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+}
+
+void PulseAudioOutput::Engine::Due(Clock::time_point when)
+{
+    next_due = next_due ? std::min(*next_due, when) : when;
 }
 
 void PulseAudioOutput::Engine::ReportDevice(bool present)
@@ -369,6 +393,7 @@ void PulseAudioOutput::Engine::Start(std::shared_ptr<Voice> voice)
             Connect();
         }
     }
+    voice->engine = this;
     active.push_back(std::move(voice));
 }
 
@@ -382,11 +407,14 @@ void PulseAudioOutput::Engine::OpenStream(Voice& voice)
 {
     const pa_sample_spec sample_format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(voice.rate),
                                        static_cast<std::uint8_t>(voice.channels)};
+    const auto bytes = [&sample_format](int ms) {
+        return static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t(ms) * 1000, &sample_format));
+    };
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(pa_usec_t{StreamBufferMs} * 1000, &sample_format));
+    buffer.tlength = bytes(StreamBufferMs);
     buffer.prebuf = static_cast<std::uint32_t>(-1);
-    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.minreq = bytes(RequestMs);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_ADJUST_LATENCY);
@@ -397,6 +425,11 @@ void PulseAudioOutput::Engine::OpenStream(Voice& voice)
     }
     static constexpr auto ran_out = [](pa_stream*, void* v) { static_cast<Voice*>(v)->ran_out = true; };
     pa_stream_set_underflow_callback(voice.stream, ran_out, &voice);
+    static constexpr auto asked = [](pa_stream*, std::size_t, void* v) {
+        Voice& asking = *static_cast<Voice*>(v);
+        asking.engine->Feed(asking);
+    };
+    pa_stream_set_write_callback(voice.stream, asked, &voice);
     if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, flags, nullptr, nullptr) < 0) {
         ToClock(voice, 0);
         return;
@@ -408,6 +441,7 @@ void PulseAudioOutput::Engine::CloseStream(Voice& voice)
 {
     if (voice.stream) {
         pa_stream_set_underflow_callback(voice.stream, nullptr, nullptr);
+        pa_stream_set_write_callback(voice.stream, nullptr, nullptr);
         if (PA_STREAM_IS_GOOD(pa_stream_get_state(voice.stream))) {
             pa_stream_disconnect(voice.stream);
         }
@@ -501,9 +535,17 @@ std::int64_t PulseAudioOutput::Engine::PlayedFrame(const Voice& voice)
     return std::min<std::int64_t>(std::llround(static_cast<double>(played_us) * voice.rate / 1e6), voice.written);
 }
 
+Clock::time_point PulseAudioOutput::Engine::TimeOfFrame(const Voice& voice, std::int64_t frame)
+{
+    const std::chrono::duration<double, std::micro> after(static_cast<double>(frame - voice.clock_origin_frame) * 1e6 /
+                                                          voice.rate);
+    return voice.clock_origin + std::chrono::ceil<std::chrono::microseconds>(after);
+}
+
 void PulseAudioOutput::Engine::Service()
 {
     const Clock::time_point now = Clock::now();
+    next_due.reset();
     UpdateConnection(now);
     for (const auto& voice : active) {
         Update(*voice, now);
@@ -528,7 +570,6 @@ void PulseAudioOutput::Engine::Update(Voice& voice, Clock::time_point now)
         if (!PA_STREAM_IS_GOOD(state)) {
             ToClock(voice, voice.last_frame);
         } else if (state == PA_STREAM_READY) {
-            Feed(voice);
             frame = PlayedFrame(voice);
             // The server counts the sink's latency as not played yet
             // until more comes; it is played out on the clock.
@@ -546,6 +587,9 @@ void PulseAudioOutput::Engine::Update(Voice& voice, Clock::time_point now)
         } else if (waiting && MsBetween(voice.last_move, now) > StallLimitMs) {
             ToClock(voice, frame);
         }
+        if (!voice.on_clock && waiting) {
+            Due(voice.last_move + std::chrono::milliseconds(StallLimitMs + 1));
+        }
     }
     if (voice.on_clock) {
         frame = voice.clock_origin_frame + FrameAt(MsBetween(voice.clock_origin, now), voice.rate);
@@ -553,25 +597,36 @@ void PulseAudioOutput::Engine::Update(Voice& voice, Clock::time_point now)
             std::lock_guard guard(voice.lock);
             voice.start_latency_ms = MsBetween(voice.played, now);
         }
-        // Decoded a little ahead, so that a level asked between two
-        // feeds finds its samples.
+        // Decoded as far ahead as the meter holds, so that a level asked
+        // before the next wake-up finds its samples; decoded on once half
+        // of that has been heard.
         std::vector<std::int16_t> scratch;
-        const std::int64_t ahead = frame + 2 * std::int64_t{voice.rate} * FeedIntervalMs / 1000;
-        while (voice.decoded < std::min(ahead, voice.total)) {
-            const std::int64_t n = std::min(Room(voice, frame), ahead - voice.decoded);
-            if (n <= 0) {
-                break;
-            }
+        for (std::int64_t n = Room(voice, frame); n > 0; n = Room(voice, frame)) {
             Decode(voice, static_cast<std::size_t>(n), scratch);
+        }
+        if (voice.decoded < voice.total) {
+            const std::int64_t half = (voice.meter.Capacity() - voice.meter.Window()) / 2;
+            Due(TimeOfFrame(voice, voice.decoded - half));
+        }
+        if (frame < voice.total) {
+            Due(TimeOfFrame(voice, voice.total));
         }
     }
     // The server's clock may run a few ms ahead of ours; a sound is
     // never over sooner than its length after it was played.
-    const bool finished =
-        frame >= voice.total && MsBetween(voice.played, now) >= static_cast<double>(voice.total) * 1000.0 / voice.rate;
+    const auto length =
+        std::chrono::duration<double, std::milli>(static_cast<double>(voice.total) * 1000.0 / voice.rate);
+    const bool finished = frame >= voice.total && MsBetween(voice.played, now) >= length.count();
+    if (!finished && frame >= voice.total) {
+        Due(voice.played + std::chrono::ceil<std::chrono::microseconds>(length));
+    }
     {
         std::lock_guard guard(voice.lock);
-        voice.advancing = voice.on_clock || frame > voice.last_frame;
+        // Two readings of the server a frame or so apart (its request to
+        // feed and the answer on the timing that follows) cannot tell
+        // whether the position moves: the answer before holds.
+        const bool too_close = FrameAt(MsBetween(voice.position_time, now), voice.rate) < 2;
+        voice.advancing = voice.on_clock || frame > voice.last_frame || (too_close && voice.advancing);
         voice.position = std::min(frame, voice.total);
         voice.position_time = now;
         voice.reach = voice.on_clock ? voice.total : voice.written;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -228,6 +229,74 @@ TEST_F(DeviceTest, PlaybackGoesOnDuringABlockingPause)
         EXPECT_LT(window.Phase(End).front().at_ms - played_at, 700 + 200) << Name(kind);
         EXPECT_EQ(window.Phase(Level).size(), 0u) << Name(kind);
     }
+}
+
+// A steady tone at 8 kHz, mono.
+class ToneSource : public platform::AudioSource {
+public:
+    ToneSource(std::int16_t peak, std::int64_t frames) : peak_(peak), frames_(frames) { }
+    int Rate() const override { return 8000; }
+    int Channels() const override { return 1; }
+    std::int64_t Frames() const override { return frames_; }
+    std::size_t Read(std::int16_t* out, std::size_t frames) override
+    {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(frames_ - read_, std::int64_t(frames)));
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = (read_ + std::int64_t(i)) % 2 == 0 ? peak_ : std::int16_t(-peak_);
+        }
+        read_ += std::int64_t(n);
+        return n;
+    }
+
+private:
+    const std::int16_t peak_;
+    const std::int64_t frames_;
+    std::int64_t read_ = 0;
+};
+
+// A sound several times longer than the level's history, on the server's
+// streams or on the clock: its level never drops out while it plays, and it
+// ends once, after its length.
+TEST_F(DeviceTest, ALongSoundKeepsItsLevelToItsEnd)
+{
+    Use(Kind::Device);
+    constexpr double LengthMs = 3000;
+    std::atomic<int> ends{0};
+    std::atomic<double> ended_ms{0};
+    const auto played = std::chrono::steady_clock::now();
+    const platform::AudioStreamId id =
+        output->Play(std::make_unique<ToneSource>(10000, std::int64_t(LengthMs * 8)), 1.0f, [&] {
+            ended_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - played).count();
+            ++ends;
+        });
+    // Once it is heard (the server may take a moment to start it), every
+    // level is the tone's.
+    std::vector<std::pair<double, std::uint16_t>> levels;
+    const bool ended = RunUntil(
+        [&] {
+            if (const auto level = output->Level(id)) {
+                levels.emplace_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - played).count(),
+                    *level);
+            }
+            return ends > 0;
+        },
+        LengthMs + 3000);
+    output->Release(id);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GE(ended_ms, LengthMs - 2) << "the end comes after the whole sound";
+    EXPECT_LE(ended_ms, LengthMs + 1000) << "and within a second of it";
+    const auto heard = std::find_if(levels.begin(), levels.end(), [](const auto& l) { return l.second > 0; });
+    ASSERT_NE(heard, levels.end()) << "never heard";
+    EXPECT_LT(heard->first, 1500) << "heard late";
+    for (auto l = heard; l != levels.end(); ++l) {
+        if (l->second != 10000) {
+            ADD_FAILURE() << "level " << l->second << " at " << l->first << " ms";
+            break;
+        }
+    }
+    EXPECT_GT(levels.back().first, LengthMs - 200) << "levels to the end";
 }
 
 // Runs last: it stops the sound server under a playing sound. The sound
