@@ -241,7 +241,10 @@ void TLayeredImage::Pop()
 
 void TLayeredImage::SetBackground(const Bitmap32& Bitmap)
 {
-    background_ = CopyOf(Bitmap);
+    // Shared rather than copied: nothing draws into a Background, and the
+    // window usually keeps the bitmap, whose pixels would then be held twice.
+    // Whoever writes into either later gets a copy of their own then.
+    background_ = Bitmap.format() == Bitmap32Format ? std::make_unique<Bitmap32>(Bitmap) : CopyOf(Bitmap);
     if (Bitmap.devicePixelRatio() != ratio_) {
         // Drawn for another ratio: resampled once to the surface's pixels.
         const QSize pixels = DevicePixelSize(BitmapRect(Bitmap).size(), ratio_);

@@ -61,7 +61,8 @@ public:
     // Makes the most recently saved background current again. Leaves the
     // Surface as it is: the caller clears and presents when it wants it seen.
     void Pop();
-    // A copy of Bitmap becomes the Background; the Surface is reset to it and
+    // Bitmap becomes the Background, its pixels shared with it (as QImage
+    // copies share until either is written); the Surface is reset to it and
     // presented.
     void SetBackground(const Bitmap32& Bitmap);
 

@@ -481,6 +481,30 @@ TEST(TLayeredImage, PushSavesTheBackgroundAndPopRestoresIt)
     EXPECT_EQ(host.frames.back().image, *a) << "A alone";
 }
 
+// The window keeps the bitmap it gave: its pixels are held once, and a write
+// into the bitmap afterwards (or into the Background's) leaves the other
+// as it was.
+TEST(TLayeredImage, SetBackgroundSharesThePixelsUntilEitherIsWritten)
+{
+    RecordingHost host(QSize(6, 4));
+    TLayeredImage image(&host, false);
+    auto kept = Coordinates(6, 4);
+    const QImage original = kept->copy();
+    image.SetBackground(*kept);
+    EXPECT_EQ(image.Background().constBits(), kept->constBits()) << "no copy made";
+
+    kept->setPixel(1, 1, 0xFFFF0000u);
+    EXPECT_EQ(image.Background(), original) << "the window's write reached the Background";
+    image.Clear(true);
+    EXPECT_EQ(host.frames.back().image, original);
+
+    // Pushed and drawn over, the saved Background is still the first bitmap.
+    image.Push();
+    image.DrawBitmap(*Filled(2, 2, kPaint), dmOver, 255);
+    image.Pop();
+    EXPECT_EQ(image.Background(), original);
+}
+
 TEST(TLayeredImage, PopOnAnEmptyStackAssertsAndChangesNothing)
 {
     RecordingHost host(QSize(6, 4));
