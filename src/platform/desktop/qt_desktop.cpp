@@ -30,6 +30,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -688,10 +689,24 @@ QRect QtDesktop::WorkArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
+namespace {
+
+// A file dialog leaves the heap full of holes once it is gone (its model of
+// the folders, their icons, the widgets): they go back to the system rather
+// than stay resident for the rest of the run. Once per dialog, a few
+// milliseconds at most.
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+} // namespace
+
 std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title, const QStringList& filters)
 {
     const QString path = AroundDialog(
         [&] { return QFileDialog::getOpenFileName(main_, title, last_folder_, filters.join(QStringLiteral(";;"))); });
+    ReturnFreedMemory();
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -703,6 +718,7 @@ std::optional<std::string> QtDesktop::SaveFileDialog(const QString& title)
 {
     // The dialog asks before it replaces a file.
     const QString path = AroundDialog([&] { return QFileDialog::getSaveFileName(main_, title, last_folder_); });
+    ReturnFreedMemory();
     if (path.isEmpty()) {
         return std::nullopt;
     }
