@@ -4,9 +4,14 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QResource>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace resources {
 namespace {
@@ -65,6 +70,37 @@ std::optional<Bytes> Find(std::string_view name)
         return std::nullopt;
     }
     return found->second;
+}
+
+void ReleaseResidentPages()
+{
+    Index& index = TheIndex();
+    std::lock_guard guard(index.lock);
+    if (!index.built) {
+        Build(index);
+    }
+    // The files lie one after the other in the resource data, a few bytes of
+    // its own between them: whole runs of them, and of those only the pages
+    // that hold nothing else.
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> runs;
+    for (const auto& [key, bytes] : index.entries) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+        runs.emplace_back(begin, begin + bytes.size());
+    }
+    std::sort(runs.begin(), runs.end());
+    constexpr std::uintptr_t Between = 64;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (std::size_t i = 0; i < runs.size();) {
+        auto [begin, end] = runs[i];
+        for (++i; i < runs.size() && runs[i].first <= end + Between; ++i) {
+            end = std::max(end, runs[i].second);
+        }
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t last = end / page * page;
+        if (first < last) {
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+        }
+    }
 }
 
 void Rescan()
