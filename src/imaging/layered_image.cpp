@@ -122,10 +122,14 @@ TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(F
     surface_ = NewBitmap32(pixels.width(), pixels.height());
     background_->setDevicePixelRatio(ratio_);
     surface_->setDevicePixelRatio(ratio_);
+    form_->SetAtRest([this] { ReleaseSpare(); });
     Clear(Commit);
 }
 
-TLayeredImage::~TLayeredImage() = default;
+TLayeredImage::~TLayeredImage()
+{
+    form_->SetAtRest({});
+}
 
 void TLayeredImage::ClearRect(const QRect& Rect, bool Commit)
 {
@@ -192,6 +196,11 @@ void TLayeredImage::Update()
 {
     form_->Present(*surface_, blend_.SourceConstantAlpha);
     shown_ = true;
+}
+
+void TLayeredImage::ReleaseSpare()
+{
+    spare_ = Bitmap32();
 }
 
 void TLayeredImage::Writing(const QRect& Rect, bool Overwrites)

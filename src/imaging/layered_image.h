@@ -56,6 +56,12 @@ public:
     // Presents the Surface at Blend().SourceConstantAlpha (not Opacity).
     void Update();
 
+    // Lets go of the spare buffer (the frame before the one the window
+    // shows); the next write after a presented frame makes one again and
+    // brings it up to date whole. Called by the window once its frames
+    // have come to rest.
+    void ReleaseSpare();
+
     // Saves the Background and makes the current Surface the Background.
     void Push();
     // Makes the most recently saved background current again. Leaves the

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -18,6 +20,19 @@ public:
     virtual double PixelRatio() const { return 1.0; }
     // Shows `surface` (premultiplied ARGB32, OuterSize) scaled by alpha/255.
     virtual void Present(const QImage& surface, std::uint8_t constant_alpha) = 0;
+
+    // What the surface lets go of once its frames have come to rest: the
+    // host calls AtRest when no frame has been presented for a while (the
+    // desktop after a few seconds; a host that never calls it changes
+    // nothing but the memory held).
+    void SetAtRest(std::function<void()> at_rest) { at_rest_ = std::move(at_rest); }
+    void AtRest() const
+    {
+        if (at_rest_) at_rest_();
+    }
+
+private:
+    std::function<void()> at_rest_;
 };
 
 } // namespace platform

@@ -369,6 +369,11 @@ public:
         widget_->setWindowTitle(QGuiApplication::applicationDisplayName());
         widget_->setWindowRole(name);
         widget_->installEventFilter(&watcher_);
+        // Frames come every few tens of milliseconds while anything moves:
+        // this long without one, the window is at rest.
+        rest_timer_.setSingleShot(true);
+        rest_timer_.setInterval(3000);
+        QObject::connect(&rest_timer_, &QTimer::timeout, [this] { AtRest(); });
     }
     ~QtWindow() override
     {
@@ -389,6 +394,7 @@ public:
     {
         if (layered_) {
             layered_->Present(surface, alpha);
+            rest_timer_.start();
         }
     }
     void Move(int x, int y) override
@@ -627,6 +633,7 @@ private:
     std::optional<QPoint> native_;
     std::deque<OurMove> ours_;
     std::uint8_t ways_out_ = 0; // WayOut bits
+    QTimer rest_timer_;         // from the last frame presented
 };
 
 } // namespace
