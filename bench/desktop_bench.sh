@@ -119,13 +119,14 @@ sleep 16
 reveal=$(percent "$app_pid" "$t0" 16) reveal_x=$(percent "$xvfb_pid" "$x0" 16)
 stop_app
 
-# Waits until the process has used at most a tick of CPU in a whole
-# second, for at most SECONDS.
+# Waits until the process has used at most a tick of CPU in three whole
+# seconds (a reveal uses a few a second, with pauses between the cells),
+# for at most SECONDS.
 wait_quiet() {
   local t deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
     t=$(cpu_ticks "$1")
-    sleep 1
+    sleep 3
     (($(cpu_ticks "$1") - t <= 1)) && return 0
   done
   echo "desktop_bench: $1 still busy after $2 s" >&2
@@ -150,7 +151,7 @@ for ((i = 0; i < story_runs; i++)); do
   wait_quiet "$app_pid" 20
   xdotool mousemove --sync $((L + 420 + 193)) $((T + 324 + 35)) click 1
   sleep 5 # the search, then the reveal
-  wait_quiet "$app_pid" 40
+  wait_quiet "$app_pid" 60
   sleep 5 # at rest
   story_rss_kb+=("$(rss_kb "$app_pid")")
   # OFF: the power-off's chain, then the end; the last reading is the peak.
