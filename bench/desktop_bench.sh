@@ -8,6 +8,11 @@
 #    compositor);
 #  - peak memory (VmHWM) once started, for vantrel also after the power-on
 #    and after the door's opening;
+#  - after a whole story (the power-on, Play, a puzzle opened with Load
+#    through its dialog, Ignation and the reveal, then OFF up to the end):
+#    the resident memory (VmRSS) once the reveal has come to rest, before
+#    OFF, and the peak (VmHWM) up to the end, each against the bare
+#    window's after its start (median of STORY_RUNS stories);
 #  - CPU while idle after the power-on, while the door opens and the
 #    controls light up (Play), and during the reveal of a whole solve (a 5
 #    dropped on cell (0, 0), then Ignation, as tests/e2e/user_story.sh
@@ -20,6 +25,7 @@
 set -euo pipefail
 vantrel=$1 bare=$2 probe=$3
 runs=${DESKTOP_BENCH_RUNS:-5}
+story_runs=${DESKTOP_BENCH_STORY_RUNS:-3}
 . "$(dirname "$0")/../tools/desktop-session"
 
 app_pid=""
@@ -38,8 +44,9 @@ xvfb_pid=${DS_PIDS[0]}
 [ "$(cat "/proc/$xvfb_pid/comm")" = Xvfb ] || { echo "desktop_bench: no Xvfb at $xvfb_pid" >&2; exit 1; }
 echo "desktop_bench: $DISPLAY, Xvfb with xcompmgr, openbox and a PulseAudio null sink; $runs starts each"
 
-# kB of the process's peak resident memory.
+# kB of the process's peak resident memory, and of its resident memory now.
 peak_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 # Clock ticks of CPU used so far by the process (user + system).
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
@@ -62,13 +69,14 @@ start() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-bare_ms=() vantrel_ms=() bare_kb=() vantrel_start_kb=()
+bare_ms=() vantrel_ms=() bare_kb=() bare_rss_kb=() vantrel_start_kb=()
 for ((i = 0; i < runs; i++)); do
   # Alternate, so that a busy moment of the machine hits both alike.
   start "$bare"
   bare_ms+=("$start_ms")
   sleep 1.5
   bare_kb+=("$(peak_kb "$app_pid")")
+  bare_rss_kb+=("$(rss_kb "$app_pid")")
   stop_app
   start "$vantrel"
   vantrel_ms+=("$start_ms")
@@ -79,6 +87,7 @@ done
 bare_start=$(printf '%s\n' "${bare_ms[@]}" | median)
 vantrel_start=$(printf '%s\n' "${vantrel_ms[@]}" | median)
 bare_mem=$(printf '%s\n' "${bare_kb[@]}" | median)
+bare_rss=$(printf '%s\n' "${bare_rss_kb[@]}" | median)
 vantrel_mem_started=$(printf '%s\n' "${vantrel_start_kb[@]}" | median)
 
 # Percent of one core used by the process from the ticks t0 over `seconds`.
@@ -110,6 +119,56 @@ sleep 16
 reveal=$(percent "$app_pid" "$t0" 16) reveal_x=$(percent "$xvfb_pid" "$x0" 16)
 stop_app
 
+# Waits until the process has used at most a tick of CPU in three whole
+# seconds (a reveal uses a few a second, with pauses between the cells),
+# for at most SECONDS.
+wait_quiet() {
+  local t deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    t=$(cpu_ticks "$1")
+    sleep 3
+    (($(cpu_ticks "$1") - t <= 1)) && return 0
+  done
+  echo "desktop_bench: $1 still busy after $2 s" >&2
+}
+open_dialog() { [ -n "$(xdotool search --onlyvisible --name '^Open a grid$' 2>/dev/null)" ]; }
+grid=$DS_DIR/grid.txt
+cp "$(dirname "$0")/../examples/sample.txt" "$grid"
+# The whole story, STORY_RUNS times: story_rss and story_peak in kB.
+story_rss_kb=() story_peak_kb=()
+for ((i = 0; i < story_runs; i++)); do
+  start "$vantrel"
+  sleep 10 # the power-on
+  wait_quiet "$app_pid" 20
+  xdotool mousemove --sync $((L + 40)) $((T + 163)) click 1
+  sleep 10 # the door's opening
+  wait_quiet "$app_pid" 20
+  xdotool mousemove --sync $((L + 420 + 37)) $((T + 324 + 35)) click 1
+  ds_wait_for 30 open_dialog || { echo "desktop_bench: no open dialog" >&2; exit 1; }
+  xdotool type --delay 20 "$grid"
+  xdotool key Return
+  sleep 2
+  wait_quiet "$app_pid" 20
+  xdotool mousemove --sync $((L + 420 + 193)) $((T + 324 + 35)) click 1
+  sleep 5 # the search, then the reveal
+  wait_quiet "$app_pid" 60
+  sleep 5 # at rest
+  story_rss_kb+=("$(rss_kb "$app_pid")")
+  # OFF: the power-off's chain, then the end; the last reading is the peak.
+  xdotool mousemove --sync $((L + 40)) $((T + 39)) click 1
+  peak=$(peak_kb "$app_pid")
+  for _ in $(seq 600); do
+    p=$(peak_kb "$app_pid" 2>/dev/null) || break
+    [ -n "$p" ] || break # gone, or a zombie
+    peak=$p
+    sleep 0.1
+  done
+  story_peak_kb+=("$peak")
+  stop_app
+done
+story_rss=$(printf '%s\n' "${story_rss_kb[@]}" | median)
+story_peak=$(printf '%s\n' "${story_peak_kb[@]}" | median)
+
 ratio() { echo "scale=2; $1 / $2" | bc; }
 # The same, or "-" when the second is 0.
 ratio_or_dash() { if [ "$(echo "$2 == 0" | bc)" = 1 ]; then echo -; else ratio "$1" "$2"; fi; }
@@ -119,8 +178,11 @@ printf '%-52s %8s ms %9s ms %6sx\n' "start to first presented frame (median)" "$
 printf '%-52s %7s MB %9s MB %6sx\n' "peak memory, 1.5 s after the start" "$(mb "$vantrel_mem_started")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_started" "$bare_mem")"
 printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the power-on" "$(mb "$vantrel_mem_on")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_on" "$bare_mem")"
 printf '%-52s %7s MB %9s MB %6sx\n' "peak memory after the door's opening" "$(mb "$vantrel_mem_open")" "$(mb "$bare_mem")" "$(ratio "$vantrel_mem_open" "$bare_mem")"
+printf '%-52s %7s MB %9s MB %6sx\n' "memory at rest after the reveal of a loaded puzzle" "$(mb "$story_rss")" "$(mb "$bare_rss")" "$(ratio "$story_rss" "$bare_rss")"
+printf '%-52s %7s MB %9s MB %6sx\n' "peak memory of a whole story, OFF up to the end" "$(mb "$story_peak")" "$(mb "$bare_mem")" "$(ratio "$story_peak" "$bare_mem")"
 printf '%-52s %8s %%\n' "CPU while idle after the power-on (5 s)" "$idle"
 printf '%-52s %10s %12s %7s\n' "" "vantrel" "X server" "ratio"
 printf '%-52s %8s %% %10s %% %6sx\n' "CPU while the door opens and the controls light (15 s)" "$opening" "$opening_x" "$(ratio_or_dash "$opening" "$opening_x")"
 printf '%-52s %8s %% %10s %% %6sx\n' "CPU during the reveal of a solve (16 s)" "$reveal" "$reveal_x" "$(ratio_or_dash "$reveal" "$reveal_x")"
 echo "starts (ms): vantrel ${vantrel_ms[*]}; bare window ${bare_ms[*]}"
+echo "stories (kB): at rest ${story_rss_kb[*]}; peak ${story_peak_kb[*]}; bare window at rest ${bare_rss_kb[*]}"

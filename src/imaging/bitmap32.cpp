@@ -99,20 +99,25 @@ class Predecoder {
 public:
     ~Predecoder() { Stop(); }
 
-    void Start(std::vector<std::string> names)
+    void Start(std::vector<std::string> names, std::function<void()> decoded)
     {
         Stop();
         std::lock_guard guard(lock_);
         for (std::string& name : names) {
             entries_.push_back({std::move(name), State::Waiting, nullptr});
         }
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this, decoded = std::move(decoded)] {
+            if (Run() && decoded) {
+                decoded();
+            }
+        });
     }
 
     void Stop()
     {
         {
             std::lock_guard guard(lock_);
+            stopping_ = true;
             for (Entry& entry : entries_) {
                 if (entry.state == State::Waiting) {
                     entry.state = State::Taken;
@@ -123,6 +128,7 @@ public:
             thread_.join();
         }
         entries_.clear();
+        stopping_ = false;
     }
 
     // The bitmap decoded for Name, or null when the caller must decode it
@@ -154,10 +160,14 @@ private:
         std::unique_ptr<Bitmap32> bitmap;
     };
 
-    void Run()
+    // True when the whole list was gone through, false when stopped.
+    bool Run()
     {
         std::unique_lock guard(lock_);
         for (Entry& entry : entries_) { // the list does not change while this runs
+            if (stopping_) {
+                return false;
+            }
             if (entry.state != State::Waiting) {
                 continue;
             }
@@ -176,12 +186,14 @@ private:
             entry.state = State::Done;
             done_.notify_all();
         }
+        return !stopping_;
     }
 
     std::mutex lock_;
     std::condition_variable done_;
     std::vector<Entry> entries_;
     std::thread thread_;
+    bool stopping_ = false; // Stop has begun
 };
 
 Predecoder& ThePredecoder()
@@ -216,12 +228,12 @@ QRect BitmapRect(const Bitmap32& Bitmap)
     return {0, 0, qRound(Bitmap.width() / ratio), qRound(Bitmap.height() / ratio)};
 }
 
-void PredecodePngs(std::vector<std::string> Names)
+void PredecodePngs(std::vector<std::string> Names, std::function<void()> Decoded)
 {
     for (std::string& name : Names) {
         name = SourceName(name, bitmap_ratio.load());
     }
-    ThePredecoder().Start(std::move(Names));
+    ThePredecoder().Start(std::move(Names), std::move(Decoded));
 }
 
 void EndPredecoding()

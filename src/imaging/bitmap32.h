@@ -82,7 +82,9 @@ QRect BitmapRect(const Bitmap32& Bitmap);
 // listed), so that the windows need not wait for all of them one by one.
 // LoadPngToBmp takes a bitmap decoded there, or decodes one itself when the
 // thread has not begun it; what it returns is the same either way, errors
-// included. User-interface thread.
-void PredecodePngs(std::vector<std::string> Names);
+// included. Decoded, when given, runs on that thread once it has been
+// through the whole list (not when EndPredecoding stops it first).
+// User-interface thread.
+void PredecodePngs(std::vector<std::string> Names, std::function<void()> Decoded = {});
 // Ends that: waits for the thread and frees what was not asked for.
 void EndPredecoding();

@@ -162,7 +162,10 @@ void DrawPixels(Bitmap32& surface, const Bitmap32& background, const Bitmap32* b
 // The Background SetBackground makes of bitmap at ratio.
 Bitmap32 BackgroundOf(const Bitmap32& bitmap, double ratio)
 {
-    Bitmap32 background = *CopyOf(bitmap);
+    // Shared rather than copied: nothing draws into a Background, and the
+    // window usually keeps the bitmap, whose pixels would then be held twice.
+    // Whoever writes into either later gets a copy of their own then.
+    Bitmap32 background = bitmap.format() == Bitmap32Format ? bitmap : *CopyOf(bitmap);
     if (bitmap.devicePixelRatio() != ratio) {
         // Drawn for another ratio: resampled once to the surface's pixels.
         const QSize pixels = DevicePixelSize(BitmapRect(bitmap).size(), ratio);
@@ -214,10 +217,13 @@ TLayeredImage::TLayeredImage(platform::SurfaceHost* Form, bool Commit) : form_(F
     surface_picture_ = std::make_unique<Picture>(Picture{size_, {}, {}});
     background_picture_ = std::make_shared<Picture>(Picture{size_, {}, {}});
     LiveImages().push_back(this);
-    // The form may go before the image: it then calls nothing.
-    form_->pixel_ratio_changed = [alive = std::weak_ptr<TLayeredImage*>(alive_)] {
+    // The form may go before the image, or after it: it then calls nothing.
+    form_->SetPixelRatioChanged([alive = std::weak_ptr<TLayeredImage*>(alive_)] {
         if (const auto image = alive.lock()) (*image)->FollowPixelRatio();
-    };
+    });
+    form_->SetAtRest([alive = std::weak_ptr<TLayeredImage*>(alive_)] {
+        if (const auto image = alive.lock()) (*image)->ReleaseSpare();
+    });
     Clear(Commit);
 }
 
@@ -365,6 +371,11 @@ void TLayeredImage::FollowPixelRatio()
     spare_lag_ = QRect();
     shown_ = false;
     Update();
+}
+
+void TLayeredImage::ReleaseSpare()
+{
+    spare_ = Bitmap32();
 }
 
 void TLayeredImage::Writing(const QRect& Rect, bool Overwrites)

@@ -57,12 +57,19 @@ public:
     // Presents the Surface at Blend().SourceConstantAlpha (not Opacity).
     void Update();
 
+    // Lets go of the spare buffer (the frame before the one the window
+    // shows); the next write after a presented frame makes one again and
+    // brings it up to date whole. Called by the window once its frames
+    // have come to rest.
+    void ReleaseSpare();
+
     // Saves the Background and makes the current Surface the Background.
     void Push();
     // Makes the most recently saved background current again. Leaves the
     // Surface as it is: the caller clears and presents when it wants it seen.
     void Pop();
-    // A copy of Bitmap becomes the Background; the Surface is reset to it and
+    // Bitmap becomes the Background, its pixels shared with it (as QImage
+    // copies share until either is written); the Surface is reset to it and
     // presented.
     void SetBackground(const Bitmap32& Bitmap);
 
@@ -85,7 +92,7 @@ public:
     // ratio from what was drawn on them (each resource bitmap drawn as
     // loaded for that ratio) and the Surface is presented: the same pixels
     // as an image made at that ratio shows after the same calls. The Form
-    // calls it through pixel_ratio_changed.
+    // calls it through SetPixelRatioChanged's function.
     void FollowPixelRatio();
     // How many draws and resets the Surface is remembered by: about as many
     // as the parts it shows, however long the window has been drawing.

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -20,16 +21,27 @@ public:
     // Shows `surface` (premultiplied ARGB32, OuterSize) scaled by alpha/255.
     virtual void Present(const QImage& surface, std::uint8_t constant_alpha) = 0;
 
-    // Called when PixelRatio() has changed (the window went to a screen of
-    // another density), by the window system's side; the one drawing the
+    // What the window system's side calls when PixelRatio() has changed
+    // (the window went to a screen of another density); the one drawing the
     // window sets it.
-    std::function<void()> pixel_ratio_changed;
-
-protected:
-    void PixelRatioChanged()
+    void SetPixelRatioChanged(std::function<void()> changed) { pixel_ratio_changed_ = std::move(changed); }
+    void PixelRatioChanged() const
     {
-        if (pixel_ratio_changed) pixel_ratio_changed();
+        if (pixel_ratio_changed_) pixel_ratio_changed_();
     }
+    // What the surface lets go of once its frames have come to rest: the
+    // host calls AtRest when no frame has been presented for a while (the
+    // desktop after a few seconds; a host that never calls it changes
+    // nothing but the memory held).
+    void SetAtRest(std::function<void()> at_rest) { at_rest_ = std::move(at_rest); }
+    void AtRest() const
+    {
+        if (at_rest_) at_rest_();
+    }
+
+private:
+    std::function<void()> pixel_ratio_changed_;
+    std::function<void()> at_rest_;
 };
 
 } // namespace platform

@@ -22,6 +22,7 @@
 #include "platform/desktop/qt_desktop.h"
 #include "platform/desktop/realtime_scheduler.h"
 #include "platform/desktop/window_manager_name.h"
+#include "platform/resource_store.h"
 #include "platform/services.h"
 #include "platform/version_text.h"
 #include "render/choreography.h"
@@ -157,6 +158,10 @@ int main(int argc, char** argv)
     // The images the windows load as they are made, in that order, then the
     // grid's, decoded meanwhile on another core. Not before the application
     // object: Qt takes the first thread that makes an object for its main one.
+    // Once they are decoded, the PNG bytes need not stay resident (about
+    // 2 MB, the double-size drawings among them, read in with their
+    // neighbours): what is read later (a digit, a sound) comes back page by
+    // page from the file.
     PredecodePngs({"BACKGROUND",
                    "ROUND_BUTTON",
                    "ROUND_PURPLE",
@@ -179,7 +184,8 @@ int main(int argc, char** argv)
                    "HAL_TALKING",
                    "HAL_OFF",
                    "STAR",
-                   "GRID"});
+                   "GRID"},
+                  [] { resources::ReleaseResidentPages(); });
     QGuiApplication::setApplicationName(QStringLiteral("Vantrel"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Read as PNG, said so: a file left to guess its format loads every

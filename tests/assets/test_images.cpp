@@ -6,6 +6,10 @@
 #include <QImage>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "imaging/bitmap32.h"
 #include "platform/resource_store.h"
@@ -131,6 +135,31 @@ TEST(Images, EveryImageIsAnRgbaPngOfItsSize)
         const auto bitmap = LoadPngToBmp(name);
         EXPECT_EQ(bitmap->size(), QSize(width, height)) << name;
     }
+}
+
+// Once the start's images are decoded their bytes' pages go: every image
+// reads the same afterwards, through a view taken before and through new
+// ones, and decodes to the same pixels.
+TEST(Images, ReadTheSameOnceTheirPagesAreLetGo)
+{
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& image : AllImages()) {
+        for (const std::string& name : {image.name, image.name + "@2x"}) {
+            const auto bytes = resources::Find(name);
+            ASSERT_TRUE(bytes) << name;
+            before.emplace_back(name, std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        }
+    }
+    const auto background = LoadPngToBmp("BACKGROUND");
+    const auto view = *resources::Find("BACKGROUND");
+    resources::ReleaseResidentPages();
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(view.data()), view.size()), before.front().second);
+    for (const auto& [name, bytes] : before) {
+        const auto now = resources::Find(name);
+        ASSERT_TRUE(now) << name;
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(now->data()), now->size()), bytes) << name;
+    }
+    EXPECT_EQ(*LoadPngToBmp("BACKGROUND"), *background);
 }
 
 // Every image is also drawn at twice its size, and loads for each density

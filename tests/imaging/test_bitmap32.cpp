@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QColorSpace>
@@ -187,4 +191,27 @@ TEST(PredecodePngs, LoadsGiveWhatTheyGiveWithout)
         EndPredecoding(); // frees ALL_ALPHAS, never asked
     }
     EXPECT_EQ(load("SHADES"), plain[1]) << "after the end";
+}
+
+// What follows the decoding runs once the thread has been through the list,
+// off the user-interface thread; a list stopped halfway never gets there.
+TEST(PredecodePngs, DecodedRunsOnceTheWholeListIsThrough)
+{
+    std::atomic<int> runs{0};
+    std::promise<std::thread::id> ran_on;
+    PredecodePngs({"FIXTURE_BIG", "SHADES", "NOPE"}, [&] {
+        ++runs;
+        ran_on.set_value(std::this_thread::get_id());
+    });
+    EXPECT_FALSE(LoadPngToBmp("SHADES")->isNull());
+    auto decoded = ran_on.get_future();
+    ASSERT_EQ(decoded.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_NE(decoded.get(), std::this_thread::get_id());
+    EndPredecoding();
+    EXPECT_EQ(runs.load(), 1);
+
+    runs = 0;
+    PredecodePngs(std::vector<std::string>(500, "FIXTURE_BIG"), [&] { ++runs; });
+    EndPredecoding();
+    EXPECT_EQ(runs.load(), 0) << "stopped before the end of the list";
 }

@@ -481,6 +481,30 @@ TEST(TLayeredImage, PushSavesTheBackgroundAndPopRestoresIt)
     EXPECT_EQ(host.frames.back().image, *a) << "A alone";
 }
 
+// The window keeps the bitmap it gave: its pixels are held once, and a write
+// into the bitmap afterwards (or into the Background's) leaves the other
+// as it was.
+TEST(TLayeredImage, SetBackgroundSharesThePixelsUntilEitherIsWritten)
+{
+    RecordingHost host(QSize(6, 4));
+    TLayeredImage image(&host, false);
+    auto kept = Coordinates(6, 4);
+    const QImage original = kept->copy();
+    image.SetBackground(*kept);
+    EXPECT_EQ(image.Background().constBits(), kept->constBits()) << "no copy made";
+
+    kept->setPixel(1, 1, 0xFFFF0000u);
+    EXPECT_EQ(image.Background(), original) << "the window's write reached the Background";
+    image.Clear(true);
+    EXPECT_EQ(host.frames.back().image, original);
+
+    // Pushed and drawn over, the saved Background is still the first bitmap.
+    image.Push();
+    image.DrawBitmap(*Filled(2, 2, kPaint), dmOver, 255);
+    image.Pop();
+    EXPECT_EQ(image.Background(), original);
+}
+
 TEST(TLayeredImage, PopOnAnEmptyStackAssertsAndChangesNothing)
 {
     RecordingHost host(QSize(6, 4));
@@ -555,6 +579,29 @@ TEST(TLayeredImage, AWindowHoldingTheFrameItShowsSeesEveryFrameAsIfCopied)
         {"all reset",
          [&](TLayeredImage& i) { i.Draw(glass.get(), Rect(0, 0, 4, 4), Rect(3, 1, 7, 5), dmClearAll, 255); }},
         {"stretched", [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(0, 3, 7, 8), dmOver, 255); }},
+        // At rest the spare goes: the next frame needs a new one, brought up
+        // to date whole, unless that frame overwrites everything.
+        {"at rest, then over",
+         [&](TLayeredImage& i) {
+             i.Form()->AtRest();
+             i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(5, 5, 8, 7), dmOver, 255);
+         },
+         1},
+        {"at rest twice, then all reset",
+         [&](TLayeredImage& i) {
+             i.Form()->AtRest();
+             i.Form()->AtRest();
+             i.Draw(glass.get(), Rect(0, 0, 4, 4), Rect(1, 2, 5, 6), dmClearAll, 200);
+         },
+         1},
+        {"at rest before it was shown",
+         [&](TLayeredImage& i) {
+             i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(2, 0, 5, 2), dmOver, 255);
+             i.Form()->AtRest();
+             i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(0, 6, 3, 8), dmOver, 128);
+         }},
+        {"after that, over",
+         [&](TLayeredImage& i) { i.Draw(paint.get(), Rect(0, 0, 3, 2), Rect(7, 0, 10, 2), dmOver, 255); }, 1},
         {"faded",
          [](TLayeredImage& i) {
              i.Opacity = 90;

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -392,6 +393,11 @@ public:
         widget_->setWindowRole(name);
         widget_->installEventFilter(&watcher_);
         if (X11Connection()) qApp->installNativeEventFilter(&configure_watcher_);
+        // Frames come every few tens of milliseconds while anything moves:
+        // this long without one, the window is at rest.
+        rest_timer_.setSingleShot(true);
+        rest_timer_.setInterval(3000);
+        QObject::connect(&rest_timer_, &QTimer::timeout, [this] { AtRest(); });
     }
     ~QtWindow() override
     {
@@ -414,6 +420,7 @@ public:
     {
         if (layered_) {
             layered_->Present(surface, alpha);
+            rest_timer_.start();
         }
     }
     void Move(int x, int y) override
@@ -747,6 +754,7 @@ private:
     std::deque<OurMove> ours_;
     std::uint8_t ways_out_ = 0;                   // WayOut bits
     double ratio_ = widget_->devicePixelRatioF(); // the one last drawn at
+    QTimer rest_timer_;                           // from the last frame presented
 };
 
 } // namespace
@@ -811,10 +819,24 @@ QRect QtDesktop::WorkArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
+namespace {
+
+// A file dialog leaves the heap full of holes once it is gone (its model of
+// the folders, their icons, the widgets): they go back to the system rather
+// than stay resident for the rest of the run. Once per dialog, a few
+// milliseconds at most.
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+} // namespace
+
 std::optional<std::string> QtDesktop::OpenFileDialog(const QString& title, const QStringList& filters)
 {
     const QString path = AroundDialog(
         [&] { return QFileDialog::getOpenFileName(main_, title, last_folder_, filters.join(QStringLiteral(";;"))); });
+    ReturnFreedMemory();
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -826,6 +848,7 @@ std::optional<std::string> QtDesktop::SaveFileDialog(const QString& title)
 {
     // The dialog asks before it replaces a file.
     const QString path = AroundDialog([&] { return QFileDialog::getSaveFileName(main_, title, last_folder_); });
+    ReturnFreedMemory();
     if (path.isEmpty()) {
         return std::nullopt;
     }
