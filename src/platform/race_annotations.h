@@ -20,13 +20,33 @@
 #endif
 #endif
 
+#include <cstring>
 #include <utility>
 
 #ifdef VANTREL_TSAN
 #include <sanitizer/tsan_interface.h>
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 #endif
 
 namespace platform {
+
+// A copy of what a library's own thread wrote and handed to this one through
+// locks of the library's (an X event that Qt's reader thread took from
+// libxcb): there is no sending side of ours to mark, so the copy is read
+// with ThreadSanitizer looking away. `from` holds at least sizeof(T) bytes.
+template <typename T> T CopyFromLibraryThread(const void* from)
+{
+    T copy;
+#ifdef VANTREL_TSAN
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+    std::memcpy(&copy, from, sizeof copy);
+#ifdef VANTREL_TSAN
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+    return copy;
+}
 
 // On the sending thread, right before `handed` is posted to another thread.
 inline void HandOffRelease([[maybe_unused]] const void* handed)

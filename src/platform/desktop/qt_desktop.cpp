@@ -41,6 +41,7 @@
 #include "platform/desktop/x11_server.h"
 #include "platform/input_region.h"
 #include "platform/qt_accessibility.h"
+#include "platform/race_annotations.h"
 #include "platform/scheduler.h"
 
 namespace platform {
@@ -368,10 +369,10 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~SentByAClient) == XCB_CONFIGURE_NOTIFY) {
-            seen_(*static_cast<const xcb_configure_notify_event_t*>(message));
-        }
+        // Every X event is at least 32 bytes long.
+        const auto event = CopyFromLibraryThread<xcb_configure_notify_event_t>(message);
+        static_assert(sizeof event <= 32);
+        if ((event.response_type & ~SentByAClient) == XCB_CONFIGURE_NOTIFY) seen_(event);
         return false;
     }
     static constexpr std::uint8_t SentByAClient = 0x80; // the window manager's reports in screen coordinates
