@@ -209,11 +209,6 @@ void SetBitmapPixelRatio(double Ratio)
     bitmap_ratio.store(Ratio > 0 ? Ratio : 1.0);
 }
 
-double BitmapPixelRatio()
-{
-    return bitmap_ratio.load();
-}
-
 QSize DevicePixelSize(QSize Size, double Ratio)
 {
     return {qRound(Size.width() * Ratio), qRound(Size.height() * Ratio)};

@@ -57,7 +57,6 @@ std::unique_ptr<Bitmap32> DecodePngToBmp(resources::Bytes Bytes, const std::stri
 // (devicePixelRatio), and its size in the windows' pixels is its pixel size
 // divided by it. Set it before the windows load their images.
 void SetBitmapPixelRatio(double Ratio);
-double BitmapPixelRatio();
 
 // The resource Name loaded as LoadPngToBmp would at Ratio, whatever the
 // ratio set (nothing is taken from the predecoding).
